@@ -1,0 +1,97 @@
+// What the game asks of the machine it runs on: a window to draw in, pictures, one sound,
+// the keyboard and a millisecond clock. Plain free functions and constants, nothing of any
+// library behind them, so the game never sees how a backend does its work.
+//
+// Two backends implement every function here:
+//   platform/sdl/       the real game: an SDL2 window, SDL_mixer sound, SDL_ttf text;
+//   platform/headless/  tests and replays: no window, no sound device, a virtual clock.
+//
+// Handles of pictures and sounds are positive integers; 0 and -1 name nothing. Functions that
+// return int give 0 on success and -1 on failure unless their comment says otherwise.
+#pragma once
+
+// Keys, as DirectInput scan codes: the numbers the game was first written against.
+constexpr int KeyEscape = 0x01;
+constexpr int KeyEnter = 0x1C;
+constexpr int KeyB = 0x30;
+constexpr int KeySpace = 0x39;
+constexpr int KeyLeft = 0xCB;
+constexpr int KeyRight = 0xCD;
+
+// Colour value as MakeColor builds it: 0xRRGGBB.
+using Color = unsigned int;
+
+// --- Start-up and shutdown -------------------------------------------------------------------
+// Before InitPlatform: run in a window (windowed 1) with this title.
+int SetWindowed(int windowed);
+int SetWindowTitle(const char* title);
+// Window, drawing, sound and keys ready: 0, or -1 when no window can be opened. A machine
+// without a sound device still starts; its sound handles are then -1.
+int InitPlatform();
+// Why the last InitPlatform failed, as one line of text ("" after a success).
+const char* PlatformError();
+// Every later drawing goes off-screen; only PresentFrame shows it.
+int DrawToBackBuffer();
+// Drawing area and window interior width x height, window centred and not resizable.
+// The refresh rate is asked for but has no effect in a window.
+int SetScreenMode(int width, int height, int colourBits, int refreshRate);
+// Releases everything and closes the window.
+int EndPlatform();
+// Tells the player that the game cannot go on: on stderr and, where there is a window
+// system, in a message box. Returns once the player has read it.
+void ShowErrorMessage(const char* text);
+
+// --- Pictures -------------------------------------------------------------------------------
+// A whole PNG file as one picture: its handle, or -1.
+int LoadImage(const char* path);
+// Cuts a sheet into count frames of frameWidth x frameHeight, `across` to a row and `down`
+// rows, left to right and then top to bottom, and stores their handles in handles[0..count).
+// A missing file or a sheet too small for across x down frames gives -1 in every entry.
+int LoadImageFrames(const char* path, int count, int across, int down, int frameWidth,
+                    int frameHeight, int* handles);
+
+// --- Sound ----------------------------------------------------------------------------------
+// An MP3 file that can play up to maxPlays times at once: its handle, or -1.
+int LoadSound(const char* path, int maxPlays);
+// Plays the sound once from its start and returns at once.
+int PlaySoundOnce(int sound);
+// Stops every play of the sound.
+int StopSound(int sound);
+
+// --- Window and frames ----------------------------------------------------------------------
+// Handles window events. 0 while the window is open, non-zero once it has been closed.
+// While the window is not the active one it waits here, sound paused, until it is again.
+int PumpMessages();
+// The draw target all black.
+int ClearScreen();
+// Transparent drawing leaves out pixels of zero alpha, and in a picture without alpha its pure
+// black pixels; opaque drawing puts down every pixel. Drawing with handle 0 or -1 does nothing
+// and returns -1.
+// At natural size, top-left corner at (x, y).
+int DrawImage(int x, int y, int image, int transparent);
+// Covering x1 <= x < x2 and y1 <= y < y2.
+int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent);
+// Centred on (x, y), scaled, turned by angle (radians), mirrored left to right if mirror.
+int DrawImageScaled(int x, int y, double scale, double angle, int image, int transparent,
+                    int mirror);
+// Shows the frame drawn since the last one and holds the game to 60 frames a second.
+int PresentFrame();
+
+// --- Text -----------------------------------------------------------------------------------
+// Size in pixels of the default font: a monospaced face with Japanese glyphs, not smoothed.
+int SetTextSize(int pixels);
+Color MakeColor(int red, int green, int blue);
+// UTF-8 text in the default font, top-left corner at (x, y).
+int DrawText(int x, int y, const char* text, Color color);
+// printf formatting of one integer, then as DrawText.
+int DrawTextFormat(int x, int y, Color color, const char* format, int value)
+    __attribute__((format(printf, 4, 0)));
+
+// --- Keys and time --------------------------------------------------------------------------
+// 1 while the key is held, else 0.
+int IsKeyDown(int key);
+// A free-running millisecond clock: not zero at start, never negative (it wraps to 0 after
+// about 24 days).
+int GetMillis();
+// Waits, still handling window events; returns at once, with -1, once the window is closed.
+int WaitMillis(int milliseconds);

@@ -1,0 +1,57 @@
+// The play frame. Its order is part of how the game feels: the pictures are chosen before the
+// keys move the player, the landing test sees the movement just made, the shot steps follow the
+// landing, and the animation clock is read after the logic, so every picture chosen in a frame
+// uses the clock of the frame before. No step ends the frame early; when several steps store a
+// new gameState, the last one stands, and the Play loop ends before the next frame.
+#include "play/play_frame.h"
+
+#include "platform/platform.h"
+#include "play/movement.h"
+#include "play/play_state.h"
+#include "play/shot_and_enemy.h"
+#include "shell/assets.h"
+#include "stage/collision_map.h"
+#include "stage/tile_map.h"
+
+namespace {
+constexpr int AnimationMillis = 150;  // every picture changes together, every 150 ms
+}
+
+void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
+  ClearScreen();
+
+  playerImage = playerIdleImages[animFrame2];
+  enemyImage = enemyImages[animFrame4];
+
+  if (IsKeyDown(KeyRight)) RightArrowStep();
+  if (IsKeyDown(KeyLeft)) LeftArrowStep();
+  LeftStepRule();
+  if (IsKeyDown(KeyB) && !airborne) JumpStart();
+  if (airborne) AirborneStep();
+
+  collisionMap.CheckLanding();
+
+  if (IsKeyDown(KeySpace) && !shotActive) ShotFire();
+  ShotSteering();
+  if (shotActive) ShotFlight();
+  if (shotActive) HitTest();
+  ContactTest();
+
+  nowCount = GetMillis();
+  animFrame4 = nowCount / AnimationMillis % 4;
+  animFrame2 = nowCount / AnimationMillis % 2;
+
+  DrawImage(bgX, bgY, stripImage, false);
+  tileMap.Draw();
+  DrawImageScaled(playerX, playerY, 2.0, 0.0, playerImage, true, playerFacingLeft);
+  DrawImageScaled(enemyX, enemyY, 2.0, 0.0, enemyImage, true, false);
+  if (shotActive) DrawImage(shotX, shotY, shotImage, true);
+
+  SetTextSize(30);
+  DrawTextFormat(0, 0, MakeColor(255, 255, 255), "SCORE : %d", score);
+  DrawTextFormat(200, 0, MakeColor(255, 0, 0), "HITPOINT : %d", hitPoint);
+
+  if (IsKeyDown(KeyEscape)) gameState = Reset;
+
+  PresentFrame();
+}

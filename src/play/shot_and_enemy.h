@@ -1,0 +1,14 @@
+// The player's one shot, the enemy it is fired at, and what happens when the player touches the
+// enemy. The enemy stands at one place on the screen while the level scrolls under it.
+#pragma once
+
+// Space held and no shot in flight: the shot leaves from the player's centre.
+void ShotFire();
+// Every frame: the arrow keys set the shot's direction, the right arrow winning.
+void ShotSteering();
+// A shot in flight moves 50 pixels and ends once it is past the screen's edge.
+void ShotFlight();
+// A shot in flight that meets the enemy scores 100 and ends.
+void HitTest();
+// Every frame: touching the enemy costs 20 hit points, and the game is lost at 0.
+void ContactTest();

@@ -1,0 +1,84 @@
+// Start-up, the outer loop of screens, and shutdown.
+//
+// The outer loop runs the screens in a fixed order: Reset, Title, Play, a 300 ms wait, Lose, a
+// 300 ms wait, Win, a 300 ms wait, and the Escape check. A screen runs a frame per pass while
+// the window is open and gameState holds its number, so a screen whose number is not held runs
+// no frame; the waits run on every pass. Escape held at the check ends the game; otherwise the
+// next pass begins with Reset.
+#include "shell/game.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/platform.h"
+#include "play/play_frame.h"
+#include "play/play_state.h"
+#include "shell/assets.h"
+#include "shell/screens.h"
+#include "stage/collision_map.h"
+#include "stage/tile_map.h"
+
+namespace {
+
+constexpr int EndOfScreenWaitMillis = 300;
+
+// Runs frames of one screen while the window is open and gameState holds the screen's number.
+// Returns false once the window has been closed.
+template <typename Frame>
+bool RunScreen(GameState screen, Frame frame) {
+  while (PumpMessages() == 0) {
+    if (gameState != screen) return true;
+    frame();
+  }
+  return false;
+}
+
+bool Wait() { return WaitMillis(EndOfScreenWaitMillis) == 0; }
+
+// One pass of the outer loop. Returns false when the game is to end: Escape held at the check,
+// or the window closed, which ends the game at once as Escape does.
+bool RunPass(const TileMap& tileMap, const CollisionMap& collisionMap) {
+  if (!RunScreen(Reset, ResetFrame)) return false;
+  if (!RunScreen(Title, TitleFrame)) return false;
+  if (!RunScreen(Play, [&] { RunPlayFrame(tileMap, collisionMap); })) return false;
+  if (!Wait()) return false;
+  if (!RunScreen(Lose, LoseFrame)) return false;
+  if (!Wait()) return false;
+  if (!RunScreen(Win, WinFrame)) return false;
+  if (!Wait()) return false;
+  return !IsKeyDown(KeyEscape);
+}
+
+}  // namespace
+
+void resetView() { scrollX = 0; }
+
+int RunGame() {
+  SetWindowed(1);
+  SetWindowTitle("Tessarun");
+  if (InitPlatform() != 0) {
+    std::fprintf(stderr, "tessarun: cannot start: %s\n", PlatformError());
+    return 1;
+  }
+  SetScreenMode(1920, 1080, 32, 60);
+  DrawToBackBuffer();
+
+  // The level is built once and lasts until the process ends, like every asset.
+  std::unique_ptr<TileMap> tileMap;
+  std::unique_ptr<CollisionMap> collisionMap;
+  try {
+    tileMap = std::make_unique<TileMap>();
+    collisionMap = std::make_unique<CollisionMap>();
+  } catch (const LevelFileError& error) {
+    ShowErrorMessage(error.what());
+    EndPlatform();
+    return 1;
+  }
+  LoadAssets();
+
+  while (RunPass(*tileMap, *collisionMap)) {
+  }
+
+  EndPlatform();
+  return 0;
+}

@@ -1,0 +1,10 @@
+// The whole game: start-up, the screens one after another, shutdown.
+#pragma once
+
+// Runs the game from the working directory, which holds map.csv, collision.csv, img/ and
+// sound/, until the player leaves or closes the window. Returns the exit status: 0 when the
+// player has left, 1 when the game could not start (no window, a level file it cannot use).
+int RunGame();
+
+// Puts the level's scroll back to its start; the Title screen calls it after every frame.
+void resetView();

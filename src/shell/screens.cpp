@@ -1,0 +1,42 @@
+// The screens around play. Each frame draws the whole screen anew and ends with PresentFrame.
+#include "shell/screens.h"
+
+#include "platform/platform.h"
+#include "play/play_state.h"
+#include "shell/assets.h"
+#include "shell/game.h"
+
+namespace {
+
+void EndScreenFrame(int picture) {
+  ClearScreen();
+  DrawImage(0, 0, picture, false);
+  // No text size is set here: every play frame sets 30, and an end screen always follows one.
+  DrawText(800, 1000, "スペースキーでタイトルへ", MakeColor(0, 0, 0));
+  if (IsKeyDown(KeySpace)) gameState = Reset;
+  PresentFrame();
+}
+
+}  // namespace
+
+void ResetFrame() {
+  ClearScreen();
+  PlaySoundOnce(titleBgm);
+  StoreStartingValues();
+  PresentFrame();
+}
+
+void TitleFrame() {
+  ClearScreen();
+  DrawImage(0, 0, titleImage, false);
+  if (IsKeyDown(KeyEnter)) {
+    StopSound(titleBgm);
+    gameState = Play;
+  }
+  PresentFrame();
+  resetView();
+}
+
+void LoseFrame() { EndScreenFrame(loseImage); }
+
+void WinFrame() { EndScreenFrame(winImage); }

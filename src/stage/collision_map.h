@@ -1,0 +1,31 @@
+// The level's ground: which cells carry the player, and the landing test that sets the player
+// on the ground or lets it fall.
+#pragma once
+
+#include <cstdint>
+
+#include "stage/level_file.h"
+
+// Two pictures cut from "img/hit.png" that are never drawn: their handles are the marks of the
+// collision grid, hitImages[0] for an open cell and hitImages[1] for a solid one.
+extern int32_t hitImages[2];
+
+class CollisionMap {
+ public:
+  // Cuts the marks and reads "collision.csv"; throws LevelFileError if the file cannot be used.
+  CollisionMap();
+
+  // Lands a player whose last step went down onto the top of a solid cell with an open cell
+  // above it, then lets a standing player fall where both cells under its feet are open.
+  void CheckLanding() const;
+
+  // The mark held by cell (column, row). Outside the level (a player falling below it) there is
+  // nothing: 0, neither solid nor open.
+  int32_t At(int column, int row) const;
+
+ private:
+  bool IsSolid(int column, int row) const { return At(column, row) == hitImages[1]; }
+  bool IsOpen(int column, int row) const { return At(column, row) == hitImages[0]; }
+
+  int32_t cell[LevelColumns][LevelRows];
+};

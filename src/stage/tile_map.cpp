@@ -1,0 +1,28 @@
+// Loading the level's pictures and drawing them.
+#include "stage/tile_map.h"
+
+#include "platform/platform.h"
+#include "play/play_state.h"
+
+int32_t tileImages[16];
+
+constexpr int TileSize = 40;
+
+TileMap::TileMap() : cell{} {
+  LoadImageFrames("img/tiled.png", 16, 16, 1, TileSize, TileSize, tileImages);
+  const LevelNumbers level = LoadLevelFile("map.csv", 15);
+  for (int column = 0; column < LevelColumns; ++column)
+    for (int row = 0; row < LevelRows; ++row)
+      if (int n = level.cell[column][row]; n != LevelNumbers::NoValue)
+        cell[column][row] = tileImages[n];
+}
+
+void TileMap::Draw() const {
+  for (int column = 0; column < LevelColumns; ++column) {
+    const int x = column * TileSize + scrollX;
+    for (int row = 0; row < LevelRows; ++row) {
+      const int y = row * TileSize;
+      DrawImageStretched(x, y, x + TileSize, y + TileSize, cell[column][row], true);
+    }
+  }
+}
