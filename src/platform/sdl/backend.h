@@ -1,0 +1,55 @@
+// What the files of the SDL backend share among themselves. The game never sees this header:
+// it knows only platform/platform.h.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/sdl/canvas.h"
+
+namespace tessarun::sdl {
+
+// --- window.cpp ---
+// The game's window, or nullptr before InitPlatform and after EndPlatform.
+SDL_Window* Window();
+
+// --- events.cpp ---
+// A newly opened window: open and active.
+void StartEvents();
+
+// --- present.cpp ---
+// Picks the fastest way to show frames in `window` and gets a width x height drawing area
+// ready. False, with SDL's error set, when nothing works.
+bool StartPresenting(SDL_Window* window, int width, int height);
+void StopPresenting();
+// The canvas the draws go to: a width x height drawing area while presenting is started.
+Canvas& FrameCanvas();
+// Shows the last presented frame again (the window was uncovered while the game stands still).
+void ShowLastFrameAgain();
+// The window's size changed under us: the drawing area is shown anew.
+void WindowSizeChanged();
+// The pacer starts measuring afresh: the window moved to another display.
+void RestartPacing();
+// "window surface" or "streaming texture (<renderer>)", for the figures we report.
+const char* RenderingPathName();
+
+// --- sound.cpp ---
+// Opens the sound device if there is one; without one the game plays silently.
+void OpenSound();
+void CloseSound();
+// Holds every playing sound where it is, or lets it go on.
+void PauseSound(bool paused);
+
+// --- text.cpp ---
+void CloseText();
+
+// --- images.cpp ---
+void ReleasePictures();
+
+// --- clock.cpp ---
+// A monotonic clock in nanoseconds, and a sleep to an absolute time on it.
+int64_t NowNanoseconds();
+void SleepUntilNanoseconds(int64_t time);
+
+}  // namespace tessarun::sdl

@@ -1,0 +1,82 @@
+// Pictures and their runs: see picture.h.
+#include "platform/sdl/picture.h"
+
+namespace tessarun::sdl {
+
+namespace {
+
+enum class PixelKind { Skip, Opaque, Blend };
+
+PixelKind KindOf(uint32_t pixel) {
+  const uint32_t alpha = pixel >> 24;
+  if (alpha == 0) return PixelKind::Skip;
+  return alpha == 255 ? PixelKind::Opaque : PixelKind::Blend;
+}
+
+}  // namespace
+
+Picture::Picture(std::shared_ptr<const std::vector<uint32_t>> pixels, int64_t offset, int width,
+                 int height, int pitch)
+    : pixels_(std::move(pixels)),
+      first_(pixels_->data() + offset),
+      width_(width),
+      height_(height),
+      pitch_(pitch) {
+  rowStart_.reserve(static_cast<size_t>(height) + 1);
+  for (int y = 0; y < height; ++y) {
+    rowStart_.push_back(static_cast<uint32_t>(runs_.size()));
+    const uint32_t* row = Row(y);
+    int x = 0;
+    while (x < width) {
+      const PixelKind kind = KindOf(row[x]);
+      int end = x + 1;
+      while (end < width && KindOf(row[end]) == kind) ++end;
+      if (kind != PixelKind::Opaque) opaque_ = false;
+      if (kind != PixelKind::Skip) runs_.push_back({x, end - x, kind == PixelKind::Blend});
+      x = end;
+    }
+  }
+  rowStart_.push_back(static_cast<uint32_t>(runs_.size()));
+  runs_.shrink_to_fit();
+}
+
+void KeyOutBlack(std::vector<uint32_t>& pixels) {
+  for (uint32_t& pixel : pixels) {
+    const uint32_t colour = pixel & 0x00FFFFFF;
+    pixel = colour == 0 ? 0 : colour | 0xFF000000;
+  }
+}
+
+Picture WholePicture(const Sheet& sheet) {
+  return Picture(sheet.pixels, 0, sheet.width, sheet.height, sheet.width);
+}
+
+std::vector<Picture> CutFrames(const Sheet& sheet, int count, int across, int down,
+                               int frameWidth, int frameHeight) {
+  std::vector<Picture> frames;
+  if (count <= 0 || across <= 0 || down <= 0 || frameWidth <= 0 || frameHeight <= 0) return frames;
+  if (int64_t{across} * frameWidth > sheet.width || int64_t{down} * frameHeight > sheet.height)
+    return frames;
+  const int64_t total = int64_t{across} * down;
+  const int64_t wanted = count < total ? count : total;
+  frames.reserve(static_cast<size_t>(wanted));
+  for (int64_t i = 0; i < wanted; ++i) {
+    const int64_t left = (i % across) * frameWidth;
+    const int64_t top = (i / across) * frameHeight;
+    frames.emplace_back(sheet.pixels, top * sheet.width + left, frameWidth, frameHeight,
+                        sheet.width);
+  }
+  return frames;
+}
+
+int PictureTable::Add(Picture picture) {
+  pictures_.push_back(std::move(picture));
+  return static_cast<int>(pictures_.size());
+}
+
+const Picture* PictureTable::Find(int handle) const {
+  if (handle <= 0 || handle > static_cast<int>(pictures_.size())) return nullptr;
+  return &pictures_[static_cast<size_t>(handle - 1)];
+}
+
+}  // namespace tessarun::sdl

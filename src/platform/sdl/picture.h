@@ -1,0 +1,82 @@
+// Pictures as the blitter wants them: 32-bit ARGB pixels (alpha in the top byte, straight, not
+// premultiplied), and for each row the runs of pixels that a transparent draw copies whole,
+// blends, or leaves out. Everything a draw needs is worked out once here, at load time, so the
+// draws themselves are copies of runs. No SDL in this file: it is tested and benchmarked alone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tessarun::sdl {
+
+// A stretch of one row of a picture: `length` pixels from column `x`.
+struct Run {
+  int32_t x;
+  int32_t length;
+  bool blend;  // partly transparent pixels; otherwise every pixel of the run is opaque
+};
+
+class Picture {
+ public:
+  // A picture over `pixels` (shared, so that frames cut from one sheet share its memory), whose
+  // top-left pixel is at `offset` and whose rows lie `pitch` pixels apart. Runs are found here.
+  Picture(std::shared_ptr<const std::vector<uint32_t>> pixels, int64_t offset, int width,
+          int height, int pitch);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Pitch() const { return pitch_; }
+  const uint32_t* Row(int y) const { return first_ + static_cast<int64_t>(y) * pitch_; }
+  uint32_t Pixel(int x, int y) const { return Row(y)[x]; }
+
+  // The runs of row y, ordered by x; the pixels between them have zero alpha.
+  const Run* RunsBegin(int y) const { return runs_.data() + rowStart_[y]; }
+  const Run* RunsEnd(int y) const { return runs_.data() + rowStart_[y + 1]; }
+  // Every pixel opaque: a transparent draw is a plain copy.
+  bool Opaque() const { return opaque_; }
+
+ private:
+  std::shared_ptr<const std::vector<uint32_t>> pixels_;
+  const uint32_t* first_;
+  int width_;
+  int height_;
+  int pitch_;
+  bool opaque_ = true;
+  std::vector<Run> runs_;
+  std::vector<uint32_t> rowStart_;  // height + 1 entries into runs_
+};
+
+// A decoded image file, whole, before it becomes one picture or is cut into frames.
+struct Sheet {
+  std::shared_ptr<const std::vector<uint32_t>> pixels;  // width * height, rows packed
+  int width = 0;
+  int height = 0;
+};
+
+// The pixels of an image without an alpha channel, given as 0xXXRRGGBB: its pure black pixels
+// become fully transparent and the rest opaque, so that transparent drawing leaves black out
+// while opaque drawing still puts it down (opaque drawing ignores alpha).
+void KeyOutBlack(std::vector<uint32_t>& pixels);
+
+Picture WholePicture(const Sheet& sheet);
+
+// Frames of frameWidth x frameHeight, `across` to a row and `down` rows, left to right and then
+// top to bottom, `count` of them (at most across * down). Empty when the sheet is too small for
+// across x down frames or a size is not positive.
+std::vector<Picture> CutFrames(const Sheet& sheet, int count, int across, int down,
+                               int frameWidth, int frameHeight);
+
+// Handles for pictures: 1, 2, 3... in the order they were added. 0, -1 and any number never
+// handed out find nothing.
+class PictureTable {
+ public:
+  int Add(Picture picture);
+  const Picture* Find(int handle) const;
+  void Clear() { pictures_.clear(); }
+
+ private:
+  std::vector<Picture> pictures_;
+};
+
+}  // namespace tessarun::sdl

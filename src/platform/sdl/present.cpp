@@ -1,0 +1,235 @@
+// Showing frames: the rendering path, PresentFrame and its pacing, and the frame buffer the
+// draws go to.
+//
+// The path is chosen once, at start:
+//   - an accelerated SDL renderer that really runs on a GPU: our frame buffer is uploaded to a
+//     streaming texture and presented with vsync;
+//   - otherwise (no GPU, a software GL such as llvmpipe, Xvfb) we draw straight into the
+//     window's own surface and hand it over with SDL_UpdateWindowSurface: no copy at all on
+//     our side, where a renderer would cost several times the drawing itself.
+// Either way the blitter of canvas.h does the drawing, and FramePacer holds 60 frames a second.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/frame_pacer.h"
+
+namespace tessarun::sdl {
+
+namespace {
+
+class RealClock : public PacerClock {
+ public:
+  int64_t Now() override { return NowNanoseconds(); }
+  void SleepUntil(int64_t time) override { SleepUntilNanoseconds(time); }
+};
+
+struct Presenter {
+  SDL_Window* window = nullptr;
+  bool chosen = false;  // the path is chosen once per window
+  // The texture path.
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  // Our own frame buffer, unless we draw straight into the window surface.
+  std::vector<uint32_t> buffer;
+  SDL_Surface* bufferSurface = nullptr;  // wraps `buffer`, to blit it to the window surface
+  bool direct = false;
+  int width = 0;
+  int height = 0;
+  Canvas canvas;
+  RealClock clock;
+  std::unique_ptr<FramePacer> pacer;
+  std::string pathName;
+};
+
+Presenter presenter;
+
+// A software GL is far slower here than drawing the frame ourselves.
+bool RunsOnGpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_SOFTWARE) || std::strcmp(info.name, "software") == 0) return false;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return true;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned int GlRenderer = 0x1F01;
+  const char* name = reinterpret_cast<const char*>(getString(GlRenderer));
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+    if (std::strstr(name, software)) return false;
+  return true;
+}
+
+// The first accelerated renderer that runs on a GPU, tried on a hidden scratch window so that
+// the game's own window is left as it was when none does.
+int GpuRendererIndex() {
+  for (int index = 0; index < SDL_GetNumRenderDrivers(); ++index) {
+    SDL_RendererInfo info;
+    if (SDL_GetRenderDriverInfo(index, &info) != 0) continue;
+    if (!(info.flags & SDL_RENDERER_ACCELERATED) || std::strcmp(info.name, "software") == 0)
+      continue;
+    SDL_Window* scratch = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+    if (!scratch) return -1;
+    SDL_Renderer* renderer = SDL_CreateRenderer(scratch, index, SDL_RENDERER_ACCELERATED);
+    const bool gpu = renderer && RunsOnGpu(renderer);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(scratch);
+    if (gpu) return index;
+  }
+  return -1;
+}
+
+void ChoosePath() {
+  const int index = GpuRendererIndex();
+  if (index >= 0) {
+    presenter.renderer = SDL_CreateRenderer(
+        presenter.window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  }
+  bool vsync = false;
+  if (presenter.renderer) {
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(presenter.renderer, &info);
+    vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    presenter.pathName = std::string("streaming texture (") + info.name + ")";
+  } else {
+    presenter.pathName = "window surface";
+  }
+  presenter.pacer = std::make_unique<FramePacer>(presenter.clock, vsync);
+}
+
+void ReleaseBuffers() {
+  if (presenter.texture) SDL_DestroyTexture(presenter.texture);
+  presenter.texture = nullptr;
+  if (presenter.bufferSurface) SDL_FreeSurface(presenter.bufferSurface);
+  presenter.bufferSurface = nullptr;
+  presenter.buffer = {};
+  presenter.direct = false;
+}
+
+void UseOwnBuffer() {
+  presenter.buffer.assign(static_cast<size_t>(presenter.width) * presenter.height, 0);
+  presenter.canvas.SetTarget(
+      {presenter.buffer.data(), presenter.width, presenter.height, presenter.width});
+}
+
+// The window surface, drawn on directly when it has the drawing area's size and our pixel
+// layout (0xXXRRGGBB); otherwise our own buffer, converted and scaled into it when shown.
+bool SetUpSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(presenter.window);
+  if (!surface) return false;
+  const Uint32 format = surface->format->format;
+  if (surface->w == presenter.width && surface->h == presenter.height &&
+      (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+      surface->pitch % 4 == 0) {
+    presenter.direct = true;
+    std::memset(surface->pixels, 0, static_cast<size_t>(surface->pitch) * surface->h);
+    presenter.canvas.SetTarget({static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
+                                surface->pitch / 4});
+    return true;
+  }
+  UseOwnBuffer();
+  presenter.bufferSurface = SDL_CreateRGBSurfaceWithFormatFrom(
+      presenter.buffer.data(), presenter.width, presenter.height, 32, presenter.width * 4,
+      SDL_PIXELFORMAT_RGB888);
+  return presenter.bufferSurface != nullptr;
+}
+
+bool SetUpTexture() {
+  presenter.texture = SDL_CreateTexture(presenter.renderer, SDL_PIXELFORMAT_RGB888,
+                                        SDL_TEXTUREACCESS_STREAMING, presenter.width,
+                                        presenter.height);
+  if (!presenter.texture) return false;
+  UseOwnBuffer();
+  return true;
+}
+
+bool SetUpBuffers() {
+  ReleaseBuffers();
+  return presenter.renderer ? SetUpTexture() : SetUpSurface();
+}
+
+// Hands the finished frame to the window system.
+void HandOver() {
+  if (presenter.renderer) {
+    SDL_UpdateTexture(presenter.texture, nullptr, presenter.buffer.data(), presenter.width * 4);
+    SDL_RenderCopy(presenter.renderer, presenter.texture, nullptr, nullptr);
+    SDL_RenderPresent(presenter.renderer);
+    return;
+  }
+  if (!presenter.direct) {
+    SDL_Surface* surface = SDL_GetWindowSurface(presenter.window);
+    if (!surface) return;
+    if (surface->w == presenter.width && surface->h == presenter.height)
+      SDL_BlitSurface(presenter.bufferSurface, nullptr, surface, nullptr);
+    else
+      SDL_BlitScaled(presenter.bufferSurface, nullptr, surface, nullptr);
+  }
+  SDL_UpdateWindowSurface(presenter.window);
+}
+
+}  // namespace
+
+bool StartPresenting(SDL_Window* window, int width, int height) {
+  if (presenter.window != window) {
+    StopPresenting();
+    presenter.window = window;
+  }
+  presenter.width = width;
+  presenter.height = height;
+  if (!presenter.chosen) {
+    ChoosePath();
+    presenter.chosen = true;
+  }
+  return SetUpBuffers();
+}
+
+void StopPresenting() {
+  ReleaseBuffers();
+  if (presenter.renderer) SDL_DestroyRenderer(presenter.renderer);
+  presenter.renderer = nullptr;
+  presenter.canvas.SetTarget({});
+  presenter.pacer.reset();
+  presenter.window = nullptr;
+  presenter.chosen = false;
+}
+
+Canvas& FrameCanvas() { return presenter.canvas; }
+
+void ShowLastFrameAgain() {
+  if (presenter.window) HandOver();
+}
+
+void WindowSizeChanged() {
+  // The window surface is made anew at its new size; the texture path scales by itself.
+  if (presenter.window && !presenter.renderer) SetUpBuffers();
+}
+
+void RestartPacing() {
+  if (presenter.pacer) presenter.pacer->Restart();
+}
+
+const char* RenderingPathName() { return presenter.pathName.c_str(); }
+
+}  // namespace tessarun::sdl
+
+using namespace tessarun::sdl;
+
+int ClearScreen() {
+  presenter.canvas.Clear();
+  return 0;
+}
+
+int PresentFrame() {
+  if (!presenter.window) return -1;
+  presenter.canvas.Finish();
+  // A game that never set a screen mode is shown at its first frame.
+  if (SDL_GetWindowFlags(presenter.window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(presenter.window);
+  presenter.pacer->BeforePresent();
+  HandOver();
+  presenter.pacer->AfterPresent();
+  return 0;
+}

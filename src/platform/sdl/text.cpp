@@ -1,0 +1,194 @@
+// Text in the default font: a monospaced face with Japanese glyphs, found through fontconfig,
+// drawn unsmoothed like the bitmap fonts of old games.
+//
+// A line is rendered once and kept as a picture, keyed by its text, size and colour, so a frame
+// that draws the same lines as the last one allocates nothing; a line that changes (the score)
+// is rendered again once.
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl/backend.h"
+
+namespace tessarun::sdl {
+
+namespace {
+
+// The size before the game sets one.
+constexpr int DefaultTextSize = 16;
+// Lines kept: more than the game ever has on screen at once.
+constexpr size_t CachedLines = 16;
+
+struct Line {
+  std::string text;
+  int size = 0;
+  Color color = 0;
+  std::optional<Picture> picture;
+  uint64_t lastUse = 0;
+};
+
+struct FontSize {
+  int pixels;
+  TTF_Font* font;
+};
+
+struct TextState {
+  bool searched = false;  // fontconfig asked
+  std::string fontFile;   // "" when no font was found
+  int fontIndex = 0;
+  bool ttfStarted = false;
+  std::vector<FontSize> fonts;  // opened as sizes are first used
+  int size = DefaultTextSize;
+  std::array<Line, CachedLines> lines;
+  uint64_t uses = 0;
+};
+
+TextState text;
+
+// Fixed width, and Japanese covered: IPAGothic is what Debian's fonts-ipafont-gothic gives.
+// fontconfig counts faces whose kana are twice as wide as their Latin letters as "dual" width.
+bool Suits(FcPattern* font) {
+  int spacing = FC_PROPORTIONAL;
+  FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+  FcLangSet* languages = nullptr;
+  if (FcPatternGetLangSet(font, FC_LANG, 0, &languages) != FcResultMatch) return false;
+  return (spacing == FC_MONO || spacing == FC_DUAL || spacing == FC_CHARCELL) &&
+         FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+}
+
+void Remember(FcPattern* font) {
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return;
+  text.fontFile = reinterpret_cast<const char*>(file);
+  text.fontIndex = 0;
+  FcPatternGetInteger(font, FC_INDEX, 0, &text.fontIndex);
+}
+
+// The best match for "monospace:lang=ja" when it suits; else the first suitable face in
+// fontconfig's order of preference; else the best match anyway, so there is text at all.
+void FindFont() {
+  text.searched = true;
+  if (!FcInit()) return;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace:lang=ja"));
+  if (!pattern) return;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* best = FcFontMatch(nullptr, pattern, &result);
+  if (best && Suits(best)) {
+    Remember(best);
+  } else if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
+    for (int i = 0; i < sorted->nfont && text.fontFile.empty(); ++i) {
+      FcPattern* font = FcFontRenderPrepare(nullptr, pattern, sorted->fonts[i]);
+      if (font && Suits(font)) Remember(font);
+      if (font) FcPatternDestroy(font);
+    }
+    FcFontSetDestroy(sorted);
+  }
+  if (text.fontFile.empty() && best) Remember(best);
+  if (text.fontFile.empty()) std::fprintf(stderr, "tessarun: no font found for text\n");
+  if (best) FcPatternDestroy(best);
+  FcPatternDestroy(pattern);
+}
+
+TTF_Font* FontOfSize(int pixels) {
+  for (const FontSize& open : text.fonts)
+    if (open.pixels == pixels) return open.font;
+  if (!text.searched) FindFont();
+  if (text.fontFile.empty()) return nullptr;
+  if (!text.ttfStarted) {
+    if (TTF_Init() != 0) return nullptr;
+    text.ttfStarted = true;
+  }
+  TTF_Font* font = TTF_OpenFontIndex(text.fontFile.c_str(), pixels, text.fontIndex);
+  if (font) text.fonts.push_back({pixels, font});
+  return font;
+}
+
+// The line as a picture: the glyphs' pixels in the colour, all else fully transparent.
+std::optional<Picture> Render(TTF_Font* font, const char* line, Color color) {
+  SDL_Surface* glyphs = TTF_RenderUTF8_Solid(font, line, SDL_Color{255, 255, 255, 255});
+  if (!glyphs) return std::nullopt;
+  Uint32 background = 0;
+  SDL_GetColorKey(glyphs, &background);
+  auto pixels = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(glyphs->w) * glyphs->h);
+  const uint32_t ink = 0xFF000000 | (color & 0xFFFFFF);
+  for (int y = 0; y < glyphs->h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(glyphs->pixels) + y * glyphs->pitch;
+    for (int x = 0; x < glyphs->w; ++x)
+      (*pixels)[static_cast<size_t>(y) * glyphs->w + x] = row[x] == background ? 0 : ink;
+  }
+  Sheet sheet{std::move(pixels), glyphs->w, glyphs->h};
+  SDL_FreeSurface(glyphs);
+  return WholePicture(sheet);
+}
+
+const Picture* CachedLine(const char* line, Color color) {
+  ++text.uses;
+  Line* oldest = &text.lines[0];
+  for (Line& cached : text.lines) {
+    if (cached.size == text.size && cached.color == color && cached.text == line) {
+      cached.lastUse = text.uses;
+      return cached.picture ? &*cached.picture : nullptr;
+    }
+    if (cached.lastUse < oldest->lastUse) oldest = &cached;
+  }
+  TTF_Font* font = FontOfSize(text.size);
+  if (!font) return nullptr;
+  // An empty line, or one SDL_ttf cannot render, is kept too (as nothing), so it is not tried
+  // again every frame.
+  oldest->text = line;
+  oldest->size = text.size;
+  oldest->color = color;
+  oldest->picture = Render(font, line, color);
+  oldest->lastUse = text.uses;
+  return oldest->picture ? &*oldest->picture : nullptr;
+}
+
+}  // namespace
+
+void CloseText() {
+  for (const FontSize& open : text.fonts) TTF_CloseFont(open.font);
+  if (text.ttfStarted) TTF_Quit();
+  text = TextState{};
+}
+
+}  // namespace tessarun::sdl
+
+using namespace tessarun::sdl;
+
+int SetTextSize(int pixels) {
+  if (pixels <= 0) return -1;
+  text.size = pixels;
+  return 0;
+}
+
+Color MakeColor(int red, int green, int blue) {
+  return (static_cast<Color>(red & 0xFF) << 16) | (static_cast<Color>(green & 0xFF) << 8) |
+         static_cast<Color>(blue & 0xFF);
+}
+
+int DrawText(int x, int y, const char* line, Color color) {
+  if (!line) return -1;
+  if (!FontOfSize(text.size)) return -1;
+  if (const Picture* picture = CachedLine(line, color))
+    FrameCanvas().Draw(*picture, x, y, true);
+  return 0;
+}
+
+int DrawTextFormat(int x, int y, Color color, const char* format, int value) {
+  if (!format) return -1;
+  char line[256];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  std::snprintf(line, sizeof line, format, value);
+#pragma GCC diagnostic pop
+  return DrawText(x, y, line, color);
+}
