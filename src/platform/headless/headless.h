@@ -49,7 +49,9 @@ struct DrawCall {
   double scale = 0, angle = 0;
   int textSize = 0;
   Color color = 0;
-  std::string text;
+  std::string text{};
+
+  bool operator==(const DrawCall&) const = default;
 };
 // Recording is off at start, so that long replays run fast.
 void SetRecording(bool on);
