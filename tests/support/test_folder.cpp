@@ -1,0 +1,63 @@
+// Throwaway game folders and level files for tests.
+#include "support/test_folder.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "stage/level_file.h"
+
+namespace fs = std::filesystem;
+
+fs::path ProjectFolder() { return TESSARUN_ASSET_DIR; }
+
+TestFolder::TestFolder() : previous_(fs::current_path()) {
+  std::string pattern = (fs::temp_directory_path() / "tessarun-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a test folder");
+  path_ = pattern;
+  fs::copy(ProjectFolder() / "img", path_ / "img", fs::copy_options::recursive);
+  fs::copy(ProjectFolder() / "sound", path_ / "sound", fs::copy_options::recursive);
+  fs::current_path(path_);
+}
+
+TestFolder::~TestFolder() {
+  std::error_code error;
+  fs::current_path(previous_, error);
+  fs::remove_all(path_, error);
+}
+
+void TestFolder::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(path_ / name, std::ios::binary) << bytes;
+}
+
+void TestFolder::Remove(const std::string& name) const { fs::remove_all(path_ / name); }
+
+namespace {
+
+std::string Csv(const std::vector<std::string>& rows, int (*value)(char)) {
+  std::string csv;
+  for (const std::string& row : rows) {
+    for (size_t column = 0; column < row.size(); ++column) {
+      if (column > 0) csv += ',';
+      csv += std::to_string(value(row[column]));
+    }
+    csv += '\n';
+  }
+  return csv;
+}
+
+}  // namespace
+
+std::string CollisionCsv(const std::vector<std::string>& rows) {
+  return Csv(rows, [](char c) { return c == '#' ? 1 : 0; });
+}
+
+std::string MapCsv(const std::vector<std::string>& rows) {
+  return Csv(rows, [](char c) { return std::stoi(std::string(1, c), nullptr, 16); });
+}
+
+std::vector<std::string> FlatLevel(int groundRow) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < LevelRows; ++row)
+    rows.push_back(std::string(LevelColumns, row >= groundRow ? '#' : '.'));
+  return rows;
+}
