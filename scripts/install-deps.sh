@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what Tessarun needs on Debian 12: the build tools, the SDL2 family, the font, the
+# test tools (GoogleTest, Google Benchmark, clang's libFuzzer and sanitizers, Xvfb with xdotool
+# and ImageMagick for the tests in a real window) and what the art generator uses.
+set -euo pipefail
+
+packages=(
+  # building
+  cmake g++ make pkg-config
+  # the game
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
+  fonts-ipafont-gothic
+  # the tests
+  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick
+  # the art generator
+  libpng-dev lame
+)
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what the project needs, builds everything and runs every test: the unit tests and
+# replays, the tools, the game in a real window under Xvfb, and a bounded run of the level
+# file fuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$(nproc)"
+ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DTESSARUN_FUZZ=ON -DTESSARUN_SDL=OFF -DTESSARUN_TESTS=OFF
+cmake --build build-fuzz -j"$(nproc)" --target level_file_fuzzer
+tests/fuzz/run.sh build-fuzz/tests/fuzz/level_file_fuzzer 60

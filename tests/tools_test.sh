@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The command-line tools as a level maker or a script uses them: tessarun-level and
+# tessarun-replay, their output and their exit statuses.
+#   tests/tools_test.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$(realpath "$1")
+source=$(realpath "$2")
+level="$build/tools/level/tessarun-level"
+replay="$build/tools/replay/tessarun-replay"
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# expect NAME WANTED_STATUS WANTED_OUTPUT COMMAND...: runs the command, compares status and
+# standard output (and error) as one text.
+expect() {
+  local name=$1 status=$2 output=$3
+  shift 3
+  local got
+  got=$("$@" 2>&1)
+  local code=$?
+  [ "$code" -eq "$status" ] || fail "$name: exit status $code, wanted $status; output: $got"
+  [ "$got" = "$output" ] || fail "$name: output differs:
+--- wanted
+$output
+--- got
+$got"
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+cp -r "$source/img" "$source/sound" .
+
+# A small level: three rows, the middle one short.
+printf '1,2,15\r\n0\n,3\n' > map.csv
+printf '1,0\n\n0,1,1\n' > collision.csv
+expect "check of a good level" 0 "" "$level" check
+dump=$("$level" dump)
+[ "$(echo "$dump" | wc -l)" -eq 56 ] || fail "dump: not 2 + 2 x 27 lines"
+[ "$(echo "$dump" | sed -n 1p)" = "map" ] || fail "dump: no map line"
+[ "$(echo "$dump" | sed -n 2p | cut -d, -f1-4)" = "1,2,15," ] || fail "dump: map row 0"
+[ "$(echo "$dump" | sed -n 4p | cut -d, -f1-3)" = "0,3," ] || fail "dump: map row 2, an empty value reads 0"
+[ "$(echo "$dump" | sed -n 2p | tr -cd , | wc -c)" -eq 143 ] || fail "dump: 144 fields a row"
+[ "$(echo "$dump" | sed -n 29p)" = "collision" ] || fail "dump: no collision line"
+[ "$(echo "$dump" | sed -n 30p | cut -c1-3)" = "#._" ] || fail "dump: collision row 0"
+[ "$(echo "$dump" | sed -n 31p | cut -c1-2)" = "._" ] || fail "dump: a blank line stores open"
+[ "$(echo "$dump" | sed -n 32p | cut -c1-4)" = ".##_" ] || fail "dump: collision row 2"
+[ "$(echo "$dump" | sed -n 30p | wc -c)" -eq 145 ] || fail "dump: 144 cells a row"
+
+expect "render" 0 "" "$level" render level.png
+size=$(identify -format '%wx%h' level.png 2>/dev/null)
+[ "$size" = "5760x1080" ] || fail "render: picture is $size"
+
+# Problems in both files, every one listed with its place.
+printf '1,16\n0,1234567890\n' > map.csv
+printf '0,2\n' > collision.csv
+expect "check of a bad level" 1 "map.csv:1:3: value 16 is outside 0 to 15
+map.csv:2:3: value of 10 characters is too long (at most 9)
+collision.csv:1:3: value 2 is outside 0 to 1" "$level" check
+expect "dump of a bad level" 1 "map.csv:1:3: value 16 is outside 0 to 15
+map.csv:2:3: value of 10 characters is too long (at most 9)
+collision.csv:1:3: value 2 is outside 0 to 1" "$level" dump
+rm map.csv
+expect "check without map.csv" 1 "map.csv: cannot open it in $work: No such file or directory
+collision.csv:1:3: value 2 is outside 0 to 1" "$level" check
+expect "level usage" 2 "usage: tessarun-level check | dump | render OUT.png
+run it in the folder that holds map.csv, collision.csv and img/" "$level" frobnicate
+
+# tessarun-replay: bad scripts, standard input, a game that cannot start.
+printf '0\n' > map.csv
+printf '0\n' > collision.csv
+printf -- '-\nEnter\nRight Jump\n' > bad.replay
+expect "unknown key" 2 "bad.replay:3: unknown key 'Jump' (keys are Enter Space Escape Left Right B, or - for none)" "$replay" bad.replay
+expect "bad repeat" 2 "<stdin>:2: repeat count '*0' is not a whole number of frames" "$replay" - <<< $'# comment\nRight *0'
+expect "missing script" 2 "tessarun-replay: cannot read nowhere.replay: No such file or directory" "$replay" nowhere.replay
+header=$(printf 'frame\tgameState\tplayerX\tplayerY\tprevY\tairborne\tplayerFacingLeft\tscrollX\tbgX\tshotActive\tshotX\tshotY\tshotVelocity\tscore\thitPoint\tplayerPicture\tenemyPicture')
+expect "script runs out" 0 "$header
+$(printf '1\t1\t100\t840\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t100\t-\t-')" "$replay" - <<< '-'
+expect "game ends by itself" 0 "$header
+$(printf '1\t1\t100\t840\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t100\t-\t-')
+$(printf '2\t2\t100\t840\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t100\t-\t-')
+$(printf '3\t0\t100\t840\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t100\tidle0\tenemy0')
+exit 0" "$replay" - <<< $'-\nEnter\nEscape*2'
+rm map.csv
+expect "level missing" 1 "map.csv: cannot open it in $work: No such file or directory
+$header
+exit 1" "$replay" - <<< '-'
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all tool checks passed"
