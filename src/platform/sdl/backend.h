@@ -33,6 +33,14 @@ void WindowSizeChanged();
 void RestartPacing();
 // "window surface" or "streaming texture (<renderer>)", for the figures we report.
 const char* RenderingPathName();
+// When the last PresentFrame was entered, began the hand-over to the window system (after any
+// sleep of the pacer) and returned: NowNanoseconds() times, for the pacing probe.
+struct FrameTimes {
+  int64_t presentEntered = 0;
+  int64_t handOverStarted = 0;
+  int64_t handOverEnded = 0;
+};
+const FrameTimes& LastFrameTimes();
 
 // --- sound.cpp ---
 // Opens the sound device if there is one; without one the game plays silently.

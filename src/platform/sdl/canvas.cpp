@@ -76,6 +76,7 @@ void Canvas::ClearAround(const Rect& covered) {
 void Canvas::Finish() { ClearNow(); }
 
 void Canvas::Draw(const Picture& picture, int64_t x, int64_t y, bool transparent) {
+  if (transparent && picture.Invisible()) return;
   const Rect area = Clip({x, y, x + picture.Width(), y + picture.Height()});
   if (area.Empty()) return;
   transparent = transparent && !picture.Opaque();
@@ -92,9 +93,9 @@ void Canvas::Draw(const Picture& picture, int64_t x, int64_t y, bool transparent
   uint32_t* targetRow = target_.pixels + area.top * target_.pitch + area.left;
 
   if (!transparent) {
-    const size_t bytes = static_cast<size_t>(toX - fromX) * sizeof(uint32_t);
+    const size_t count = static_cast<size_t>(toX - fromX);
     for (int32_t row = 0; row < rows; ++row, targetRow += target_.pitch)
-      std::memcpy(targetRow, picture.Row(fromY + row) + fromX, bytes);
+      std::memcpy(targetRow, picture.Row(fromY + row) + fromX, count * sizeof(uint32_t));
     return;
   }
 
@@ -133,6 +134,7 @@ void Canvas::DrawStretched(const Picture& picture, int64_t x1, int64_t y1, int64
 // of the way across the area takes the picture's pixel at the same fraction.
 void Canvas::DrawMapped(const Picture& picture, Rect area, bool flipX, bool flipY,
                         bool transparent) {
+  if (transparent && picture.Invisible()) return;
   const Rect visible = Clip(area);
   if (visible.Empty() || picture.Width() <= 0 || picture.Height() <= 0) return;
   transparent = transparent && !picture.Opaque();

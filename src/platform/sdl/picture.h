@@ -35,6 +35,8 @@ class Picture {
   const Run* RunsEnd(int y) const { return runs_.data() + rowStart_[y + 1]; }
   // Every pixel opaque: a transparent draw is a plain copy.
   bool Opaque() const { return opaque_; }
+  // Every pixel of zero alpha: a transparent draw leaves the screen as it was.
+  bool Invisible() const { return runs_.empty(); }
 
  private:
   std::shared_ptr<const std::vector<uint32_t>> pixels_;

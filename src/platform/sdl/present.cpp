@@ -43,6 +43,7 @@ struct Presenter {
   RealClock clock;
   std::unique_ptr<FramePacer> pacer;
   std::string pathName;
+  FrameTimes times;
 };
 
 Presenter presenter;
@@ -214,6 +215,8 @@ void RestartPacing() {
 
 const char* RenderingPathName() { return presenter.pathName.c_str(); }
 
+const FrameTimes& LastFrameTimes() { return presenter.times; }
+
 }  // namespace tessarun::sdl
 
 using namespace tessarun::sdl;
@@ -225,11 +228,14 @@ int ClearScreen() {
 
 int PresentFrame() {
   if (!presenter.window) return -1;
+  presenter.times.presentEntered = NowNanoseconds();
   presenter.canvas.Finish();
   // A game that never set a screen mode is shown at its first frame.
   if (SDL_GetWindowFlags(presenter.window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(presenter.window);
   presenter.pacer->BeforePresent();
+  presenter.times.handOverStarted = NowNanoseconds();
   HandOver();
+  presenter.times.handOverEnded = NowNanoseconds();
   presenter.pacer->AfterPresent();
   return 0;
 }
