@@ -1,0 +1,16 @@
+// The three full-screen pictures, 1920 x 1080: the title (img/start.png) and the two end
+// screens (img/win.png, img/loose.png). The end screens keep a light band at the bottom,
+// where the game writes its black line of text at (800, 1000).
+#pragma once
+
+#include "bitmap_font.h"
+#include "image.h"
+#include "pixel_art.h"
+
+constexpr int ScreenWidth = 1920, ScreenHeight = 1080;
+// The light band of the end screens: from this y to the bottom.
+constexpr int EndBandTop = 960;
+
+Image MakeTitleScreen(const BitmapFont& font, const PixelArt& art);
+Image MakeWinScreen(const BitmapFont& font, const PixelArt& art);
+Image MakeLoseScreen(const BitmapFont& font, const PixelArt& art);
