@@ -37,7 +37,7 @@ uint32_t Mix(uint32_t seed) {
 
 // The pixels of the art: the strip opaque, then 16 tiles across its top row.
 struct Art {
-  std::shared_ptr<std::vector<uint32_t>> strip;
+  std::shared_ptr<Pixels> strip;
   std::vector<Picture> tiles;
   std::vector<Picture> sprites;  // player 30 x 50, enemy 30 x 30, shot 16 x 16
   std::vector<Picture> lines;    // two lines of text, glyph-like runs
@@ -55,7 +55,7 @@ uint32_t TilePixel(int tile, int x, int y) {
 }
 
 Picture SpritePicture(int width, int height) {
-  auto pixels = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(width) * height);
+  auto pixels = std::make_shared<Pixels>(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const bool body = x > 4 && x < width - 4 && y > 2;
@@ -67,7 +67,7 @@ Picture SpritePicture(int width, int height) {
 
 Art MakeArt() {
   Art art;
-  art.strip = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(StripWidth) * ScreenHeight);
+  art.strip = std::make_shared<Pixels>(static_cast<size_t>(StripWidth) * ScreenHeight);
   for (int y = 0; y < ScreenHeight; ++y)
     for (int x = 0; x < StripWidth; ++x)
       (*art.strip)[static_cast<size_t>(y) * StripWidth + x] =
@@ -80,7 +80,7 @@ Art MakeArt() {
   art.sprites.push_back(SpritePicture(30, 30));
   art.sprites.push_back(SpritePicture(16, 16));
   for (int width : {165, 240}) {  // "SCORE : 0", "HITPOINT : 100" at size 30
-    auto pixels = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(width) * 30);
+    auto pixels = std::make_shared<Pixels>(static_cast<size_t>(width) * 30);
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < width; ++x)
         (*pixels)[static_cast<size_t>(y * width + x)] = (Mix(static_cast<uint32_t>(x * 53 + y)) % 3 == 0) ? 0xFFFFFFFF : 0;

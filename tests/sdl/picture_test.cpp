@@ -54,14 +54,14 @@ TEST(PictureRuns, AreKeptPerRow) {
 }
 
 TEST(KeyOutBlack, MakesBlackTransparentAndTheRestOpaque) {
-  std::vector<uint32_t> pixels = {0x000000, 0x010000, 0x000001, 0xFFFFFF, 0x7F000000};
+  Pixels pixels = {0x000000, 0x010000, 0x000001, 0xFFFFFF, 0x7F000000};
   KeyOutBlack(pixels);
-  EXPECT_EQ(pixels, (std::vector<uint32_t>{0, 0xFF010000, 0xFF000001, 0xFFFFFFFF, 0}));
+  EXPECT_EQ(pixels, (Pixels{0, 0xFF010000, 0xFF000001, 0xFFFFFFFF, 0}));
 }
 
 // A 6 x 4 sheet of 3 x 2 frames, each frame's top-left pixel a colour of its own.
 Sheet NumberedSheet() {
-  auto pixels = std::make_shared<std::vector<uint32_t>>(6 * 4, 0xFF000000);
+  auto pixels = std::make_shared<Pixels>(6 * 4, 0xFF000000);
   for (int frame = 0; frame < 4; ++frame) {
     const int left = (frame % 2) * 3, top = (frame / 2) * 2;
     (*pixels)[static_cast<size_t>(top * 6 + left)] = 0xFF000000 | static_cast<uint32_t>(frame + 1);
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CutFramesTable, ::testing::ValuesIn(CutCases),
 TEST(CutFrames, FramesShareTheSheetAndSeeOnlyTheirOwnPixels) {
   // The right frame of a 4 x 1 sheet "R_ _G": its runs start at its own column 1.
   const Picture sheetPicture = MakePicture({"R__G"});
-  Sheet sheet{std::make_shared<std::vector<uint32_t>>(sheetPicture.Row(0), sheetPicture.Row(0) + 4),
+  Sheet sheet{std::make_shared<Pixels>(sheetPicture.Row(0), sheetPicture.Row(0) + 4),
               4, 1};
   const std::vector<Picture> frames = CutFrames(sheet, 2, 2, 1, 2, 1);
   ASSERT_EQ(frames.size(), 2u);
@@ -138,6 +138,25 @@ TEST(PictureTable, NamesPicturesFromOneAndNothingElse) {
   ASSERT_NE(table.Find(second), nullptr);
   EXPECT_EQ(table.Find(second)->Width(), 2);
   for (int invalid : {0, -1, 3, INT32_MIN, INT32_MAX}) EXPECT_EQ(table.Find(invalid), nullptr);
+}
+
+TEST(PictureTable, APendingPictureIsFoundOnceMade) {
+  PictureTable table;
+  std::promise<std::shared_ptr<const Picture>> made;
+  const int handle = table.AddPending(made.get_future().share());
+  EXPECT_EQ(handle, 1);
+  made.set_value(std::make_shared<const Picture>(MakePicture({"RGB"})));
+  ASSERT_NE(table.Find(handle), nullptr);
+  EXPECT_EQ(table.Find(handle)->Width(), 3);
+}
+
+TEST(PictureTable, APictureThatCouldNotBeMadeFindsNothing) {
+  PictureTable table;
+  std::promise<std::shared_ptr<const Picture>> failed;
+  const int handle = table.AddPending(failed.get_future().share());
+  failed.set_value(nullptr);
+  EXPECT_EQ(table.Find(handle), nullptr);
+  EXPECT_EQ(table.Add(MakePicture({"R"})), 2);
 }
 
 }  // namespace

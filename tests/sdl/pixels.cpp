@@ -32,7 +32,7 @@ char ScreenLetter(uint32_t colour) {
 Picture MakePicture(const std::vector<std::string>& rows, bool alpha) {
   const int height = static_cast<int>(rows.size());
   const int width = height ? static_cast<int>(rows[0].size()) : 0;
-  auto pixels = std::make_shared<std::vector<uint32_t>>();
+  auto pixels = std::make_shared<Pixels>();
   for (const std::string& row : rows)
     for (char letter : row) pixels->push_back(PictureColour(letter));
   if (!alpha) {

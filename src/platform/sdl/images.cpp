@@ -2,91 +2,158 @@
 // operations, which hand the pictures to the blitter (canvas.h).
 //
 // Every file is converted once, at load, into the blitter's ARGB layout, with its runs worked
-// out (picture.h). A file loaded twice in a row (the tile sheet is cut into tiles and also drawn
-// whole as the backdrop) is decoded once: the last few sheets are kept by path, size and time.
+// out (picture.h). That work is done on a loader thread while start-up goes on: a PNG's size is
+// read from its header at once, so LoadImage and LoadImageFrames still answer -1 for a missing
+// file or a sheet too small, and the first draw of a picture waits for it if it is not ready.
+// Start-up thus shows its first frame while the pictures are still being decoded. (A PNG whose
+// header is sound but whose data is damaged gets a handle that draws nothing.)
+//
+// A file loaded twice in a row (the tile sheet is cut into tiles and also drawn whole as the
+// backdrop) is decoded once: the last few sheets are kept by path, size and time.
 #include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/loader_thread.h"
 
 namespace tessarun::sdl {
 
 namespace {
 
+using SheetFuture = std::shared_future<std::shared_ptr<const Sheet>>;
+using PicturePromise = std::promise<std::shared_ptr<const Picture>>;
+
 struct CachedSheet {
   std::string path;
   off_t size = 0;
   timespec modified{};
-  Sheet sheet;
+  SheetFuture sheet;
 };
 
 struct Images {
   PictureTable pictures;
   std::array<CachedSheet, 4> recent;
   size_t nextRecent = 0;
+  std::unique_ptr<LoaderThread> loader;
 };
 
 Images images;
 
-bool SameFile(const CachedSheet& cached, const char* path, const struct stat& file) {
-  return cached.sheet.pixels && cached.path == path && cached.size == file.st_size &&
-         cached.modified.tv_sec == file.st_mtim.tv_sec &&
-         cached.modified.tv_nsec == file.st_mtim.tv_nsec;
+LoaderThread& Loader() {
+  if (!images.loader) images.loader = std::make_unique<LoaderThread>();
+  return *images.loader;
 }
 
-bool Decode(const char* path, Sheet& sheet) {
-  SDL_Surface* loaded = IMG_Load(path);
-  if (!loaded) return false;
-  // A colour key (a palette image with one transparent entry) counts as alpha: SDL turns the
-  // keyed pixels into zero alpha when converting.
-  const bool hasAlpha = loaded->format->Amask != 0 || SDL_HasColorKey(loaded);
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!argb) return false;
-  auto pixels = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(argb->w) * argb->h);
-  for (int y = 0; y < argb->h; ++y)
-    std::memcpy(pixels->data() + static_cast<size_t>(y) * argb->w,
-                static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
-                static_cast<size_t>(argb->w) * 4);
-  if (!hasAlpha) KeyOutBlack(*pixels);
-  sheet = {std::move(pixels), argb->w, argb->h};
-  SDL_FreeSurface(argb);
+// The width and height a PNG file's header gives, without decoding it.
+bool PngSize(const char* path, int& width, int& height) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  unsigned char header[24];
+  const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+  std::fclose(file);
+  static const unsigned char signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (!read || std::memcmp(header, signature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+    return false;
+  auto bigEndian = [&](int at) {
+    return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) |
+           (uint32_t{header[at + 2]} << 8) | uint32_t{header[at + 3]};
+  };
+  const uint32_t w = bigEndian(16), h = bigEndian(20);
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
   return true;
 }
 
-bool LoadSheet(const char* path, Sheet& sheet) {
-  if (!path) return false;
-  struct stat file;
-  if (stat(path, &file) != 0) return false;
-  for (const CachedSheet& cached : images.recent) {
-    if (SameFile(cached, path, file)) {
-      sheet = cached.sheet;
-      return true;
-    }
+std::shared_ptr<const Sheet> Decode(const std::string& path) {
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) return nullptr;
+  // A colour key (a palette image with one transparent entry) counts as alpha: SDL turns the
+  // keyed pixels into zero alpha when converting.
+  const bool hasAlpha = loaded->format->Amask != 0 || SDL_HasColorKey(loaded);
+  auto pixels = std::make_shared<Pixels>(static_cast<size_t>(loaded->w) * loaded->h);
+  bool converted = false;
+  if (!SDL_ISPIXELFORMAT_INDEXED(loaded->format->format) && !SDL_HasColorKey(loaded)) {
+    // Straight into the picture's memory: no intermediate surface to allocate and touch.
+    converted = SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels,
+                                  loaded->pitch, SDL_PIXELFORMAT_ARGB8888, pixels->data(),
+                                  loaded->w * 4) == 0;
   }
-  if (!Decode(path, sheet)) return false;
+  if (!converted) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) {
+      SDL_FreeSurface(loaded);
+      return nullptr;
+    }
+    for (int y = 0; y < argb->h; ++y)
+      std::memcpy(pixels->data() + static_cast<size_t>(y) * argb->w,
+                  static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
+                  static_cast<size_t>(argb->w) * 4);
+    SDL_FreeSurface(argb);
+  }
+  if (!hasAlpha) KeyOutBlack(*pixels);
+  auto sheet = std::make_shared<Sheet>(Sheet{std::move(pixels), loaded->w, loaded->h});
+  SDL_FreeSurface(loaded);
+  return sheet;
+}
+
+// The sheet of a file, decoded on the loader thread, or taken from the last few decoded.
+SheetFuture SheetOf(const char* path, const struct stat& file) {
+  for (const CachedSheet& cached : images.recent)
+    if (cached.sheet.valid() && cached.path == path && cached.size == file.st_size &&
+        cached.modified.tv_sec == file.st_mtim.tv_sec &&
+        cached.modified.tv_nsec == file.st_mtim.tv_nsec)
+      return cached.sheet;
+  auto decoded = std::make_shared<std::promise<std::shared_ptr<const Sheet>>>();
+  SheetFuture sheet = decoded->get_future().share();
+  Loader().Post([decoded, name = std::string(path)] { decoded->set_value(Decode(name)); });
   images.recent[images.nextRecent] = {path, file.st_size, file.st_mtim, sheet};
   images.nextRecent = (images.nextRecent + 1) % images.recent.size();
+  return sheet;
+}
+
+// The file's size: from a PNG header at once, otherwise by waiting for its decoding (so a file
+// that is no picture at all still fails here). False when it is missing or no picture.
+bool SizeOf(const char* path, const SheetFuture& sheet, int& width, int& height) {
+  if (PngSize(path, width, height)) return true;
+  const std::shared_ptr<const Sheet> decoded = sheet.get();
+  if (!decoded) return false;
+  width = decoded->width;
+  height = decoded->height;
   return true;
 }
 
 }  // namespace
 
-void ReleasePictures() { images = Images{}; }
+void ReleasePictures() {
+  images.loader.reset();  // finishes what it was given first
+  images = Images{};
+}
 
 }  // namespace tessarun::sdl
 
 using namespace tessarun::sdl;
 
 int LoadImage(const char* path) {
-  Sheet sheet;
-  if (!LoadSheet(path, sheet)) return -1;
-  return images.pictures.Add(WholePicture(sheet));
+  struct stat file;
+  if (!path || stat(path, &file) != 0) return -1;
+  const SheetFuture sheet = SheetOf(path, file);
+  int width, height;
+  if (!SizeOf(path, sheet, width, height)) return -1;
+  auto made = std::make_shared<PicturePromise>();
+  const int handle = images.pictures.AddPending(made->get_future().share());
+  Loader().Post([made, sheet] {
+    const std::shared_ptr<const Sheet> decoded = sheet.get();
+    made->set_value(decoded ? std::make_shared<const Picture>(WholePicture(*decoded)) : nullptr);
+  });
+  return handle;
 }
 
 // Entries past across x down, when count asks for more frames than the sheet holds, stay -1.
@@ -94,11 +161,26 @@ int LoadImageFrames(const char* path, int count, int across, int down, int frame
                     int frameHeight, int* handles) {
   if (!handles) return -1;
   for (int i = 0; i < count; ++i) handles[i] = -1;
-  Sheet sheet;
-  if (!LoadSheet(path, sheet)) return -1;
-  std::vector<Picture> frames = CutFrames(sheet, count, across, down, frameWidth, frameHeight);
-  if (frames.empty()) return -1;
-  for (size_t i = 0; i < frames.size(); ++i) handles[i] = images.pictures.Add(std::move(frames[i]));
+  struct stat file;
+  if (!path || stat(path, &file) != 0) return -1;
+  const SheetFuture sheet = SheetOf(path, file);
+  int width, height;
+  if (!SizeOf(path, sheet, width, height)) return -1;
+  const int64_t frames =
+      FramesThatFit(width, height, count, across, down, frameWidth, frameHeight);
+  if (frames == 0) return -1;
+  // One job cuts every frame; each handle waits only for its own.
+  auto made = std::make_shared<std::vector<PicturePromise>>(static_cast<size_t>(frames));
+  for (int64_t i = 0; i < frames; ++i)
+    handles[i] = images.pictures.AddPending((*made)[static_cast<size_t>(i)].get_future().share());
+  Loader().Post([made, sheet, count, across, down, frameWidth, frameHeight] {
+    const std::shared_ptr<const Sheet> decoded = sheet.get();
+    std::vector<Picture> cut;
+    if (decoded) cut = CutFrames(*decoded, count, across, down, frameWidth, frameHeight);
+    for (size_t i = 0; i < made->size(); ++i)
+      (*made)[i].set_value(i < cut.size() ? std::make_shared<const Picture>(std::move(cut[i]))
+                                          : nullptr);
+  });
   return 0;
 }
 

@@ -15,8 +15,8 @@ PixelKind KindOf(uint32_t pixel) {
 
 }  // namespace
 
-Picture::Picture(std::shared_ptr<const std::vector<uint32_t>> pixels, int64_t offset, int width,
-                 int height, int pitch)
+Picture::Picture(std::shared_ptr<const Pixels> pixels, int64_t offset, int width, int height,
+                 int pitch)
     : pixels_(std::move(pixels)),
       first_(pixels_->data() + offset),
       width_(width),
@@ -40,7 +40,7 @@ Picture::Picture(std::shared_ptr<const std::vector<uint32_t>> pixels, int64_t of
   runs_.shrink_to_fit();
 }
 
-void KeyOutBlack(std::vector<uint32_t>& pixels) {
+void KeyOutBlack(Pixels& pixels) {
   for (uint32_t& pixel : pixels) {
     const uint32_t colour = pixel & 0x00FFFFFF;
     pixel = colour == 0 ? 0 : colour | 0xFF000000;
@@ -51,14 +51,20 @@ Picture WholePicture(const Sheet& sheet) {
   return Picture(sheet.pixels, 0, sheet.width, sheet.height, sheet.width);
 }
 
+int64_t FramesThatFit(int sheetWidth, int sheetHeight, int count, int across, int down,
+                      int frameWidth, int frameHeight) {
+  if (count <= 0 || across <= 0 || down <= 0 || frameWidth <= 0 || frameHeight <= 0) return 0;
+  if (int64_t{across} * frameWidth > sheetWidth || int64_t{down} * frameHeight > sheetHeight)
+    return 0;
+  const int64_t total = int64_t{across} * down;
+  return count < total ? count : total;
+}
+
 std::vector<Picture> CutFrames(const Sheet& sheet, int count, int across, int down,
                                int frameWidth, int frameHeight) {
   std::vector<Picture> frames;
-  if (count <= 0 || across <= 0 || down <= 0 || frameWidth <= 0 || frameHeight <= 0) return frames;
-  if (int64_t{across} * frameWidth > sheet.width || int64_t{down} * frameHeight > sheet.height)
-    return frames;
-  const int64_t total = int64_t{across} * down;
-  const int64_t wanted = count < total ? count : total;
+  const int64_t wanted =
+      FramesThatFit(sheet.width, sheet.height, count, across, down, frameWidth, frameHeight);
   frames.reserve(static_cast<size_t>(wanted));
   for (int64_t i = 0; i < wanted; ++i) {
     const int64_t left = (i % across) * frameWidth;
@@ -70,13 +76,24 @@ std::vector<Picture> CutFrames(const Sheet& sheet, int count, int across, int do
 }
 
 int PictureTable::Add(Picture picture) {
-  pictures_.push_back(std::move(picture));
-  return static_cast<int>(pictures_.size());
+  entries_.push_back({{}, std::make_shared<const Picture>(std::move(picture)), true});
+  return static_cast<int>(entries_.size());
 }
 
-const Picture* PictureTable::Find(int handle) const {
-  if (handle <= 0 || handle > static_cast<int>(pictures_.size())) return nullptr;
-  return &pictures_[static_cast<size_t>(handle - 1)];
+int PictureTable::AddPending(Pending picture) {
+  entries_.push_back({std::move(picture), nullptr, false});
+  return static_cast<int>(entries_.size());
+}
+
+const Picture* PictureTable::Find(int handle) {
+  if (handle <= 0 || handle > static_cast<int>(entries_.size())) return nullptr;
+  Entry& entry = entries_[static_cast<size_t>(handle - 1)];
+  if (!entry.ready) {
+    entry.picture = entry.pending.get();
+    entry.pending = {};
+    entry.ready = true;
+  }
+  return entry.picture.get();
 }
 
 }  // namespace tessarun::sdl

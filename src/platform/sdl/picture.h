@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <future>
 #include <memory>
 #include <vector>
+
+#include "platform/sdl/pixel_memory.h"
 
 namespace tessarun::sdl {
 
@@ -21,7 +25,7 @@ class Picture {
  public:
   // A picture over `pixels` (shared, so that frames cut from one sheet share its memory), whose
   // top-left pixel is at `offset` and whose rows lie `pitch` pixels apart. Runs are found here.
-  Picture(std::shared_ptr<const std::vector<uint32_t>> pixels, int64_t offset, int width,
+  Picture(std::shared_ptr<const Pixels> pixels, int64_t offset, int width,
           int height, int pitch);
 
   int Width() const { return width_; }
@@ -39,7 +43,7 @@ class Picture {
   bool Invisible() const { return runs_.empty(); }
 
  private:
-  std::shared_ptr<const std::vector<uint32_t>> pixels_;
+  std::shared_ptr<const Pixels> pixels_;
   const uint32_t* first_;
   int width_;
   int height_;
@@ -51,7 +55,7 @@ class Picture {
 
 // A decoded image file, whole, before it becomes one picture or is cut into frames.
 struct Sheet {
-  std::shared_ptr<const std::vector<uint32_t>> pixels;  // width * height, rows packed
+  std::shared_ptr<const Pixels> pixels;  // width * height, rows packed
   int width = 0;
   int height = 0;
 };
@@ -59,7 +63,7 @@ struct Sheet {
 // The pixels of an image without an alpha channel, given as 0xXXRRGGBB: its pure black pixels
 // become fully transparent and the rest opaque, so that transparent drawing leaves black out
 // while opaque drawing still puts it down (opaque drawing ignores alpha).
-void KeyOutBlack(std::vector<uint32_t>& pixels);
+void KeyOutBlack(Pixels& pixels);
 
 Picture WholePicture(const Sheet& sheet);
 
@@ -68,17 +72,30 @@ Picture WholePicture(const Sheet& sheet);
 // across x down frames or a size is not positive.
 std::vector<Picture> CutFrames(const Sheet& sheet, int count, int across, int down,
                                int frameWidth, int frameHeight);
+// How many frames CutFrames gives for a sheet of this size, without its pixels.
+int64_t FramesThatFit(int sheetWidth, int sheetHeight, int count, int across, int down,
+                      int frameWidth, int frameHeight);
+
 
 // Handles for pictures: 1, 2, 3... in the order they were added. 0, -1 and any number never
-// handed out find nothing.
+// handed out find nothing. A picture may be added while it is still being made (decoded on
+// another thread): the first Find of its handle waits for it, later ones cost an index. A
+// picture that could not be made in the end finds nothing.
 class PictureTable {
  public:
+  using Pending = std::shared_future<std::shared_ptr<const Picture>>;
+
   int Add(Picture picture);
-  const Picture* Find(int handle) const;
-  void Clear() { pictures_.clear(); }
+  int AddPending(Pending picture);
+  const Picture* Find(int handle);
 
  private:
-  std::vector<Picture> pictures_;
+  struct Entry {
+    Pending pending;
+    std::shared_ptr<const Picture> picture;
+    bool ready = false;
+  };
+  std::deque<Entry> entries_;  // a deque: entries stay where they are as more are added
 };
 
 }  // namespace tessarun::sdl

@@ -8,6 +8,8 @@
 //     window's own surface and hand it over with SDL_UpdateWindowSurface: no copy at all on
 //     our side, where a renderer would cost several times the drawing itself.
 // Either way the blitter of canvas.h does the drawing, and FramePacer holds 60 frames a second.
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -34,7 +36,7 @@ struct Presenter {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   // Our own frame buffer, unless we draw straight into the window surface.
-  std::vector<uint32_t> buffer;
+  Pixels buffer;
   SDL_Surface* bufferSurface = nullptr;  // wraps `buffer`, to blit it to the window surface
   bool direct = false;
   int width = 0;
@@ -65,9 +67,23 @@ bool RunsOnGpu(SDL_Renderer* renderer) {
   return true;
 }
 
+// Linux offers a GPU to programs through a DRM render node, or NVIDIA's own driver. Without
+// either, any GL is a software one, and merely loading it to find that out costs hundreds of
+// milliseconds of start-up.
+bool MayHaveGpu() {
+#ifdef __linux__
+  for (const char* device : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/nvidia0"})
+    if (access(device, F_OK) == 0) return true;
+  return false;
+#else
+  return true;
+#endif
+}
+
 // The first accelerated renderer that runs on a GPU, tried on a hidden scratch window so that
 // the game's own window is left as it was when none does.
 int GpuRendererIndex() {
+  if (!MayHaveGpu()) return -1;
   for (int index = 0; index < SDL_GetNumRenderDrivers(); ++index) {
     SDL_RendererInfo info;
     if (SDL_GetRenderDriverInfo(index, &info) != 0) continue;

@@ -118,7 +118,7 @@ std::optional<Picture> Render(TTF_Font* font, const char* line, Color color) {
   if (!glyphs) return std::nullopt;
   Uint32 background = 0;
   SDL_GetColorKey(glyphs, &background);
-  auto pixels = std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(glyphs->w) * glyphs->h);
+  auto pixels = std::make_shared<Pixels>(static_cast<size_t>(glyphs->w) * glyphs->h);
   const uint32_t ink = 0xFF000000 | (color & 0xFFFFFF);
   for (int y = 0; y < glyphs->h; ++y) {
     const uint8_t* row = static_cast<const uint8_t*>(glyphs->pixels) + y * glyphs->pitch;

@@ -1,0 +1,53 @@
+// Memory for pictures and frame buffers: see pixel_memory.h.
+#include "platform/sdl/pixel_memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace tessarun::sdl {
+
+namespace {
+
+constexpr size_t HugePage = size_t{2} << 20;
+
+// Below this, the ordinary heap serves as well.
+constexpr size_t OwnMappingFrom = HugePage;
+
+size_t Rounded(size_t bytes) { return (bytes + HugePage - 1) / HugePage * HugePage; }
+
+}  // namespace
+
+void* AllocatePixelMemory(size_t bytes) {
+  if (bytes < OwnMappingFrom) {
+    void* memory = std::malloc(bytes ? bytes : 1);
+    if (!memory) throw std::bad_alloc();
+    return memory;
+  }
+  // Map one huge page more than needed and cut the ends off, so the block starts on a huge
+  // page boundary.
+  const size_t size = Rounded(bytes);
+  void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + HugePage - 1) / HugePage * HugePage;
+  if (aligned > start) munmap(mapped, aligned - start);
+  const uintptr_t tail = aligned + size;
+  const uintptr_t end = start + size + HugePage;
+  if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
+  void* memory = reinterpret_cast<void*>(aligned);
+  madvise(memory, size, MADV_HUGEPAGE);
+  return memory;
+}
+
+void FreePixelMemory(void* memory, size_t bytes) {
+  if (!memory) return;
+  if (bytes < OwnMappingFrom)
+    std::free(memory);
+  else
+    munmap(memory, Rounded(bytes));
+}
+
+}  // namespace tessarun::sdl

@@ -1,0 +1,31 @@
+// Memory for pictures and frame buffers. Large blocks are mapped on their own and asked to be
+// backed by huge pages: on virtual machines a first touch of each 4 kB page can cost several
+// microseconds, which for the game's dozens of megabytes of pictures is most of its start-up,
+// while a 2 MB page costs about the same as a 4 kB one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tessarun::sdl {
+
+void* AllocatePixelMemory(size_t bytes);
+void FreePixelMemory(void* memory, size_t bytes);
+
+template <typename T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <typename U>
+  PixelAllocator(const PixelAllocator<U>&) {}
+  T* allocate(size_t count) { return static_cast<T*>(AllocatePixelMemory(count * sizeof(T))); }
+  void deallocate(T* memory, size_t count) { FreePixelMemory(memory, count * sizeof(T)); }
+  template <typename U>
+  bool operator==(const PixelAllocator<U>&) const { return true; }
+};
+
+// 32-bit pixels, rows packed.
+using Pixels = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+
+}  // namespace tessarun::sdl
