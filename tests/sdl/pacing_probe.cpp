@@ -42,8 +42,16 @@ namespace {
 pthread_t gameThread;
 bool counting = false;
 std::atomic<long> allocations{0};
+// Those made inside the window system's libraries while a frame is handed over (Xlib's XSync
+// allocates for its reply), counted apart: they are not the game's nor ours to remove.
+std::atomic<long> windowSystemAllocations{0};
 void Count() {
-  if (counting && pthread_equal(pthread_self(), gameThread)) allocations.fetch_add(1);
+  if (!counting || !pthread_equal(pthread_self(), gameThread)) return;
+  const auto& times = tessarun::sdl::LastFrameTimes();
+  if (times.handOverStarted > times.handOverEnded)
+    windowSystemAllocations.fetch_add(1);
+  else
+    allocations.fetch_add(1);
 }
 }  // namespace
 
@@ -106,15 +114,22 @@ double Percentile(std::vector<double> values, double share) {
   return values[index];
 }
 
+struct Allocations {
+  double ours;           // per frame, outside the hand-over
+  double windowSystem;   // per frame, inside it
+};
+
 // Allocations per frame over `frames` frames of `frame`, after a few to settle.
 template <typename Frame>
-double AllocationsPerFrame(int frames, Frame frame) {
+Allocations AllocationsPerFrame(int frames, Frame frame) {
   for (int i = 0; i < 30 && PumpMessages() == 0; ++i) frame();
   allocations = 0;
+  windowSystemAllocations = 0;
   counting = true;
   for (int i = 0; i < frames && PumpMessages() == 0; ++i) frame();
   counting = false;
-  return static_cast<double>(allocations) / frames;
+  return {static_cast<double>(allocations) / frames,
+          static_cast<double>(windowSystemAllocations) / frames};
 }
 
 }  // namespace
@@ -165,15 +180,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const double playAllocations = AllocationsPerFrame(300, [&] {
+  const Allocations play = AllocationsPerFrame(300, [&] {
     gameState = Play;
     RunPlayFrame(tileMap, collisionMap);
   });
-  const double titleAllocations = AllocationsPerFrame(120, [] {
+  const Allocations title = AllocationsPerFrame(120, [] {
     gameState = Title;
     TitleFrame();
   });
-  const double endAllocations = AllocationsPerFrame(120, [] {
+  const Allocations end = AllocationsPerFrame(120, [] {
     gameState = Lose;
     LoseFrame();
   });
@@ -190,8 +205,12 @@ int main(int argc, char** argv) {
               "%.2f ms\n",
               Percentile(drawing, 0.5), Percentile(handOver, 0.5));
   std::printf("CPU used: %.0f %% of one core\n", 100.0 * cpu / wall);
-  std::printf("heap allocations per frame: play %.2f, title %.2f, end screen %.2f\n",
-              playAllocations, titleAllocations, endAllocations);
+  std::printf("heap allocations per frame, game and backend: play %.2f, title %.2f, end screen "
+              "%.2f\n",
+              play.ours, title.ours, end.ours);
+  std::printf("heap allocations per frame inside the window system's hand-over: play %.2f, "
+              "title %.2f, end screen %.2f\n",
+              play.windowSystem, title.windowSystem, end.windowSystem);
   EndPlatform();
   return 0;
 }

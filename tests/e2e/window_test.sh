@@ -1,0 +1,122 @@
+#!/bin/bash
+# The real game in a real window, under Xvfb with no window manager, driven by real X key events:
+#   - the window is titled "Tessarun" and its interior is 1920 x 1080;
+#   - the screen shows the title picture, and the title music is played (SDL's disk audio driver
+#     writes what is played to a file);
+#   - Enter starts play; Escape held through the Escape check ends the game with status 0;
+#   - in a second run, closing the window ends the game with status 0 within a second.
+#
+# Usage: tests/e2e/window_test.sh BUILD_DIR SOURCE_DIR
+#   BUILD_DIR holds tessarun and tests/sdl/tessarun_close_window; SOURCE_DIR holds the game's
+#   files (img/, sound/, map.csv, collision.csv).
+set -uo pipefail
+
+here=$(dirname "$0")
+source "$here/xvfb.sh"
+
+[[ $# -eq 2 ]] || { echo "usage: $0 BUILD_DIR SOURCE_DIR" >&2; exit 2; }
+build=$(realpath "$1")
+source_dir=$(realpath "$2")
+game=$build/tessarun
+closer=$build/tests/sdl/tessarun_close_window
+[[ -x $game ]] || Fail "no game binary at $game"
+[[ -x $closer ]] || Fail "no tessarun_close_window at $closer"
+NeedTools Xvfb xdotool xwininfo import compare od
+
+trap CleanUp EXIT
+MakeGameFolder "$source_dir"
+StartXvfb
+
+# Starts the game in the game folder, playing into a disk audio file, and waits for its window.
+StartGame() {
+  AUDIO=$GAME_FOLDER/audio-$1.raw
+  (cd "$GAME_FOLDER" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO exec "$game") \
+    >"$GAME_FOLDER/game-$1.log" 2>&1 &
+  GAME_PID=$!
+  WINDOW=
+  local tries
+  for tries in $(seq 100); do
+    WINDOW=$(xdotool search --onlyvisible --name '^Tessarun$' 2>/dev/null | head -1)
+    [[ -n $WINDOW ]] && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || Fail "the game ended before its window showed: $(cat "$GAME_FOLDER/game-$1.log")"
+    sleep 0.05
+  done
+  Fail "no visible window titled Tessarun after 5 s"
+}
+
+# Waits up to $1 seconds for the game to end; sets STATUS and ELAPSED (in ms).
+WaitForEnd() {
+  local limit=$1 start now
+  start=$(date +%s%N)
+  while kill -0 "$GAME_PID" 2>/dev/null; do
+    now=$(date +%s%N)
+    (( (now - start) / 1000000 > limit * 1000 )) && Fail "the game was still running after $limit s"
+    sleep 0.02
+  done
+  wait "$GAME_PID"
+  STATUS=$?
+  ELAPSED=$((($(date +%s%N) - start) / 1000000))
+  GAME_PID=
+}
+
+# Root-mean-square difference of a screenshot of the window from a picture, 0 to 1.
+Difference() {
+  local shot=$GAME_FOLDER/shot.png
+  import -window "$WINDOW" "$shot" 2>/dev/null || Fail "cannot take a screenshot"
+  compare -metric RMSE "$shot" "$1" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
+}
+
+# Holds a key down for a while, as a player does: a press shorter than a frame may go unseen.
+Hold() {
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+
+# The largest absolute 16-bit sample in the audio written so far.
+Loudest() {
+  od -An -v -t d2 -w2 "$AUDIO" | awk 'BEGIN { m = 0 } { v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m }'
+}
+
+echo "== first run: title, music, keys"
+StartGame 1
+read -r width height < <(xwininfo -id "$WINDOW" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+[[ $(xdotool getwindowname "$WINDOW") == Tessarun ]] || Fail "window title is '$(xdotool getwindowname "$WINDOW")'"
+[[ $width == 1920 && $height == 1080 ]] || Fail "window interior is ${width}x$height, not 1920x1080"
+echo "ok: window 'Tessarun', interior ${width}x$height"
+
+sleep 1.5
+title_difference=$(Difference "$GAME_FOLDER/img/start.png")
+awk -v d="$title_difference" 'BEGIN { exit !(d < 0.02) }' ||
+  Fail "the screen does not show img/start.png (RMSE $title_difference)"
+echo "ok: the title picture is shown (RMSE $title_difference)"
+
+[[ -s $AUDIO ]] || Fail "no audio was written to $AUDIO"
+loudest=$(Loudest)
+(( loudest > 1000 )) || Fail "the audio written is silent (loudest sample $loudest)"
+echo "ok: the title music plays (loudest sample $loudest of 32767)"
+
+Hold Return 0.3
+sleep 0.5
+play_difference=$(Difference "$GAME_FOLDER/img/start.png")
+awk -v d="$play_difference" 'BEGIN { exit !(d > 0.05) }' ||
+  Fail "Enter did not start play: the title picture is still shown (RMSE $play_difference)"
+kill -0 "$GAME_PID" 2>/dev/null || Fail "the game ended after Enter"
+echo "ok: Enter starts play (screen differs from the title, RMSE $play_difference)"
+
+# Escape ends play at once; held through the 900 ms to the Escape check, it ends the game.
+xdotool keydown Escape
+WaitForEnd 4
+xdotool keyup Escape
+[[ $STATUS -eq 0 ]] || Fail "after Escape the game ended with status $STATUS"
+echo "ok: Escape held through the check ends the game with status 0 (${ELAPSED} ms)"
+
+echo "== second run: closing the window"
+StartGame 2
+sleep 1
+"$closer" "$WINDOW" || Fail "could not ask the window to close"
+WaitForEnd 1
+[[ $STATUS -eq 0 ]] || Fail "after closing the window the game ended with status $STATUS"
+echo "ok: closing the window ends the game with status 0 in ${ELAPSED} ms"
+
+echo "window test passed"
