@@ -52,9 +52,9 @@ int AddPicture(std::string source, int width, int height) {
   return static_cast<int>(backend.pictures.size());
 }
 
-void Record(headless::DrawCall call) {
-  if (backend.recording) backend.drawing.push_back(std::move(call));
-}
+// Draws are kept only while recording, and made into records only then: a replay makes
+// thousands of them a frame.
+void Record(headless::DrawCall call) { backend.drawing.push_back(std::move(call)); }
 
 // The end of a presented frame is noticed by the next call the game makes between frames.
 void EndFrameIfPresented() {
@@ -153,27 +153,43 @@ int PumpMessages() {
 }
 
 int ClearScreen() {
-  Record({.kind = headless::DrawCall::Clear});
+  if (backend.recording) Record({.kind = headless::DrawCall::Clear});
   return 0;
 }
 
 int DrawImage(int x, int y, int image, int transparent) {
-  Record({.kind = headless::DrawCall::Image, .x1 = x, .y1 = y, .image = image,
-          .transparent = transparent != 0});
+  if (backend.recording)
+    Record({.kind = headless::DrawCall::Image,
+            .x1 = x,
+            .y1 = y,
+            .image = image,
+            .transparent = transparent != 0});
   return DrawResult(image);
 }
 
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
-  Record({.kind = headless::DrawCall::Stretched, .x1 = x1, .y1 = y1, .x2 = x2, .y2 = y2,
-          .image = image, .transparent = transparent != 0});
+  if (backend.recording)
+    Record({.kind = headless::DrawCall::Stretched,
+            .x1 = x1,
+            .y1 = y1,
+            .x2 = x2,
+            .y2 = y2,
+            .image = image,
+            .transparent = transparent != 0});
   return DrawResult(image);
 }
 
 int DrawImageScaled(int x, int y, double scale, double angle, int image, int transparent,
                     int mirror) {
-  Record({.kind = headless::DrawCall::Scaled, .x1 = x, .y1 = y, .image = image,
-          .transparent = transparent != 0, .mirror = mirror != 0, .scale = scale,
-          .angle = angle});
+  if (backend.recording)
+    Record({.kind = headless::DrawCall::Scaled,
+            .x1 = x,
+            .y1 = y,
+            .image = image,
+            .transparent = transparent != 0,
+            .mirror = mirror != 0,
+            .scale = scale,
+            .angle = angle});
   return DrawResult(image);
 }
 
@@ -201,8 +217,12 @@ Color MakeColor(int red, int green, int blue) {
 
 int DrawText(int x, int y, const char* text, Color color) {
   if (backend.recording)
-    Record({.kind = headless::DrawCall::Text, .x1 = x, .y1 = y, .textSize = backend.textSize,
-            .color = color, .text = text});
+    Record({.kind = headless::DrawCall::Text,
+            .x1 = x,
+            .y1 = y,
+            .textSize = backend.textSize,
+            .color = color,
+            .text = text});
   return 0;
 }
 
@@ -220,8 +240,8 @@ int IsKeyDown(int key) { return key >= 0 && key < 256 && backend.keys[key] ? 1 :
 int GetMillis() {
   // One refresh of a 60 Hz display per presented frame, plus what was waited; wraps like the
   // real clock, past 2^31 - 1 back to 0.
-  int64_t millis = headless::StartMillis + backend.presentedFrames * int64_t{1000} / 60 +
-                   backend.waitedMillis;
+  int64_t millis =
+      headless::StartMillis + backend.presentedFrames * int64_t{1000} / 60 + backend.waitedMillis;
   return static_cast<int>(millis % (int64_t{1} << 31));
 }
 
