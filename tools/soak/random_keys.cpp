@@ -57,8 +57,19 @@ void RandomKeys::StartRun(int32_t gameState) {
   screen_ = gameState;
 }
 
-uint8_t RandomKeys::Next(int32_t gameState) {
+// Both arrows held keep a player on the ground where it is, so a player that stops at the
+// enemy loses hit points frame after frame. Walking by, it touches for one frame only, and
+// random runs alone would hardly ever lose a game by contact.
+void RandomKeys::StandStill() {
+  constexpr uint8_t Left = 1u << 3, Right = 1u << 4, Space = 1u << 1;
+  keys_ = Left | Right | (random_.Chance(0.5) ? Space : 0);
+  framesLeft_ = 5 + static_cast<int64_t>(random_.Below(16));  // five frames of contact lose
+}
+
+uint8_t RandomKeys::Next(int32_t gameState, bool atEnemy) {
   if (framesLeft_ == 0 || gameState != screen_) StartRun(gameState);
+  if (gameState == Play && atEnemy && !wasAtEnemy_ && random_.Chance(0.5)) StandStill();
+  wasAtEnemy_ = atEnemy;
   --framesLeft_;
   return keys_;
 }

@@ -61,7 +61,10 @@ SoakReport RunSoak(const SoakOptions& options) {
   };
 
   auto holdNextKeys = [&] {
-    const uint8_t held = keys.Next(gameState);
+    // The player touches the enemy at one place only, 10 past its centre, and at the heights
+    // where their pictures overlap.
+    const bool atEnemy = playerX == enemyX + 10 && playerY > enemyY - 80 && playerY < enemyY + 80;
+    const uint8_t held = keys.Next(gameState, atEnemy);
     HoldKeys(held);
     script.Add(held);
   };
