@@ -48,6 +48,8 @@ void OpenSound();
 void CloseSound();
 // Holds every playing sound where it is, or lets it go on.
 void PauseSound(bool paused);
+// Starts the plays asked for while their sound was still being decoded, once it is.
+void StartWaitingPlays();
 
 // --- text.cpp ---
 void CloseText();

@@ -75,6 +75,7 @@ using namespace tessarun::sdl;
 int PumpMessages() {
   if (!Window()) return -1;
   HandlePending();
+  StartWaitingPlays();
   if (!events.closed && !events.Active()) {
     PauseSound(true);
     SDL_Event event;
@@ -99,5 +100,6 @@ int WaitMillis(int milliseconds) {
       HandlePending();
     }
   }
+  StartWaitingPlays();
   return events.closed ? -1 : 0;
 }
