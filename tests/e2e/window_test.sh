@@ -3,6 +3,7 @@
 #   - the window is titled "Tessarun" and its interior is 1920 x 1080;
 #   - the screen shows the title picture, and the title music is played (SDL's disk audio driver
 #     writes what is played to a file);
+#   - without focus the game stands still, music paused and no CPU used; with focus back it goes on;
 #   - Enter starts play; Escape held through the Escape check ends the game with status 0;
 #   - in a second run, closing the window ends the game with status 0 within a second.
 #
@@ -73,10 +74,16 @@ Hold() {
   xdotool keyup "$1"
 }
 
-# The largest absolute 16-bit sample in the audio written so far.
+# The largest absolute 16-bit sample in the audio written so far, or from byte $1 to byte $2.
 Loudest() {
-  od -An -v -t d2 -w2 "$AUDIO" | awk 'BEGIN { m = 0 } { v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m }'
+  local from=${1:-0} to=${2:-$(stat -c %s "$AUDIO")}
+  od -An -v -t d2 -w2 -j "$from" -N "$((to - from))" "$AUDIO" |
+    awk 'BEGIN { m = 0 } { v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m }'
 }
+
+AudioBytes() { stat -c %s "$AUDIO"; }
+# CPU time the game has used, in clock ticks.
+CpuTicks() { awk '{ print $14 + $15 }' "/proc/$GAME_PID/stat"; }
 
 echo "== first run: title, music, keys"
 StartGame 1
@@ -95,6 +102,25 @@ echo "ok: the title picture is shown (RMSE $title_difference)"
 loudest=$(Loudest)
 (( loudest > 1000 )) || Fail "the audio written is silent (loudest sample $loudest)"
 echo "ok: the title music plays (loudest sample $loudest of 32767)"
+
+# Focus taken away (to the root window, as no window manager is there): the game stands still,
+# its music paused, using no CPU; focus given back: the music goes on.
+xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ { print $4 }')"
+sleep 0.4
+paused_from=$(AudioBytes)
+ticks_before=$(CpuTicks)
+sleep 1
+ticks=$(($(CpuTicks) - ticks_before))
+paused_to=$(AudioBytes)
+(( ticks <= 10 )) || Fail "while not focused the game used $ticks ticks of CPU in a second"
+paused_loudest=$(Loudest "$paused_from" "$paused_to")
+(( paused_loudest < 100 )) || Fail "the music went on while the window had no focus (loudest $paused_loudest)"
+echo "ok: without focus the game stands still: music paused, $ticks CPU ticks in 1 s"
+xdotool windowfocus "$WINDOW"
+sleep 0.5
+resumed_loudest=$(Loudest "$paused_to")
+(( resumed_loudest > 1000 )) || Fail "the music did not go on with focus back (loudest $resumed_loudest)"
+echo "ok: with focus back the music goes on (loudest sample $resumed_loudest)"
 
 Hold Return 0.3
 sleep 0.5
