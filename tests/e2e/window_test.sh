@@ -5,7 +5,8 @@
 #     writes what is played to a file);
 #   - without focus the game stands still, music paused and no CPU used; with focus back it goes on;
 #   - Enter starts play; Escape held through the Escape check ends the game with status 0;
-#   - in a second run, closing the window ends the game with status 0 within a second.
+#   - in a second run, closing the window ends the game with status 0 within a second;
+#   - with no display at all, the game says so on stderr and ends with status 1.
 #
 # Usage: tests/e2e/window_test.sh BUILD_DIR SOURCE_DIR
 #   BUILD_DIR holds tessarun and tests/sdl/tessarun_close_window; SOURCE_DIR holds the game's
@@ -144,5 +145,13 @@ sleep 1
 WaitForEnd 1
 [[ $STATUS -eq 0 ]] || Fail "after closing the window the game ended with status $STATUS"
 echo "ok: closing the window ends the game with status 0 in ${ELAPSED} ms"
+
+echo "== third run: no display"
+message=$(cd "$GAME_FOLDER" && env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy \
+  timeout 10 "$game" 2>&1 >/dev/null)
+status=$?
+[[ $status -eq 1 ]] || Fail "without a display the game ended with status $status, not 1"
+grep -q 'cannot start: no display' <<<"$message" || Fail "without a display the game said: $message"
+echo "ok: without a display the game says why and ends with status 1"
 
 echo "window test passed"

@@ -39,6 +39,9 @@ struct Sound {
   int waitingPlays = 0;  // asked for before the decoding was done
   int firstChannel = 0;
   int channels = 0;
+  ~Sound() {
+    if (decoder.joinable()) decoder.join();
+  }
 };
 
 struct SoundState {

@@ -4,6 +4,7 @@
 // so the player never sees it jump from a default size to the game's.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
@@ -27,6 +28,7 @@ WindowState state;
 
 int Fail(const std::string& reason) {
   state.error = reason;
+  StopPresenting();
   if (state.window) SDL_DestroyWindow(state.window);
   state.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -61,6 +63,13 @@ int InitPlatform() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return Fail(std::string("no display to open a window on (") + SDL_GetError() + ")");
+  // With no display SDL falls back on a video driver that draws nowhere, and the game would run
+  // unseen with no way to close it. Only someone who asks for such a driver gets it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strstr(asked, driver)))
+    return Fail("no display to open a window on (is DISPLAY set?)");
 
   // Not windowed: the whole desktop, the drawing area scaled to it.
   const Uint32 flags = SDL_WINDOW_HIDDEN | (state.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
