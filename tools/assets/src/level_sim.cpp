@@ -104,7 +104,7 @@ std::optional<std::vector<int>> FindWinningRoute(const LevelGrid& level) {
 }
 
 std::string RouteAsReplay(const std::vector<int>& jumpFrames, int totalFrames) {
-  std::string out = "Enter\n";
+  std::string out = "-\nEnter\n";  // the Reset frame, then the title
   int frame = 1;
   for (int jump : jumpFrames) {
     if (jump > frame) out += "Right *" + std::to_string(jump - frame) + "\n";

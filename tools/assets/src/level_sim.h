@@ -34,7 +34,7 @@ std::optional<std::vector<int>> FindWinningRoute(const LevelGrid& level);
 // Holding only the right arrow from `hero` for up to `frames` frames: how it ends.
 FrameResult RunRight(const LevelGrid& level, HeroState hero, int frames);
 
-// The route as a replay script: Enter on the title, then the play frames.
+// The route as a replay script: the Reset frame, Enter on the title, then the play frames.
 std::string RouteAsReplay(const std::vector<int>& jumpFrames, int totalFrames);
 
 constexpr int FramesToGoal = 549;  // right-arrow frames from the start to the goal

@@ -6,6 +6,14 @@
 namespace {
 constexpr int EighthsPerBar = 8;
 
+// 7 -> "7", 7.5 -> "7.5": eighths as a musician would count them.
+std::string Count(double eighths) {
+  std::string text = std::to_string(eighths);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
 struct Section {
   double length = 0;
   std::vector<NoteEvent> events;  // start times relative to the section
@@ -32,7 +40,7 @@ void ReadVoiceLine(const std::vector<std::string>& words, int voice, bool drums,
   auto closeBar = [&] {
     if (time - barStart != EighthsPerBar)
       throw SourceError(file.path, line, "bar " + std::to_string(bars + 1) + " holds " +
-                                             std::to_string(time - barStart) + " eighths, not 8");
+                                             Count(time - barStart) + " eighths, not 8");
     ++bars;
     barStart = time;
   };
