@@ -110,7 +110,9 @@ TEST(LevelSim, TheRouteSearchJumpsOncePerPitAndFindsNoneOverAGapTooWide) {
     const LevelGrid level = MakeLevel({{0, 39, 22}, {40 + c.pitWidth, 143, 22}});
     const auto route = FindWinningRoute(level);
     ASSERT_EQ(route.has_value(), c.winnable) << c.pitWidth << " cells";
-    if (route) EXPECT_EQ(route->size(), 1u);
+    if (route) {
+      EXPECT_EQ(route->size(), 1u);
+    }
   }
 }
 
