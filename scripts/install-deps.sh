@@ -12,6 +12,8 @@ packages=(
   fonts-ipafont-gothic
   # the tests
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick
+  # the X server's fonts, with which SDL draws its message box under Xvfb
+  xfonts-base
   # the art generator
   libpng-dev lame
 )
