@@ -38,6 +38,8 @@ const char* Name(Fault fault) {
   return "";
 }
 
+void PrintTo(Fault fault, std::ostream* os) { *os << Name(fault); }
+
 // A file of the game and the handles its loading fills.
 struct Asset {
   const char* file;
