@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds everything and runs every test: the unit tests and
-# replays, the tools, the game in a real window under Xvfb, and a bounded run of the level
-# file fuzzer under AddressSanitizer and UndefinedBehaviorSanitizer.
+# replays, the tools, the game in a real window under Xvfb, the same headless tests and a short
+# soak under AddressSanitizer and UndefinedBehaviorSanitizer, the replays compared across builds,
+# and a bounded run of the level file fuzzer under both sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,6 +10,14 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# Everything headless again under AddressSanitizer and UndefinedBehaviorSanitizer, a short soak
+# among the tests; then the replays compared byte for byte between this build and Release.
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARUN_SANITIZE=address,undefined \
+  -DTESSARUN_SDL=OFF
+cmake --build build-san -j"$(nproc)"
+ctest --test-dir build-san --output-on-failure -j"$(nproc)"
+tests/robustness/determinism.sh build build-san
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DTESSARUN_FUZZ=ON -DTESSARUN_SDL=OFF -DTESSARUN_TESTS=OFF
