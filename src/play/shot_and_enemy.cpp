@@ -1,6 +1,8 @@
 // The shot, the enemy, scoring and hit points.
 #include "play/shot_and_enemy.h"
 
+#include <limits>
+
 #include "platform/platform.h"
 #include "play/play_state.h"
 #include "shell/assets.h"
@@ -33,7 +35,10 @@ void HitTest() {
       shotY < enemyY + 30) {
     enemyImage = enemyDamagedImages[animFrame2];
     shotActive = false;
-    score += 100;
+    // A player who hits the enemy in every frame would take the score past its range after
+    // about four days of one game; it stops at the largest score there is instead.
+    constexpr int32_t MaxScore = std::numeric_limits<int32_t>::max();
+    score = score > MaxScore - 100 ? MaxScore : score + 100;
   }
 }
 
