@@ -56,8 +56,7 @@ std::string MapCsv(const std::vector<std::string>& rows) {
 }
 
 std::vector<std::string> FlatLevel(int groundRow) {
-  std::vector<std::string> rows;
-  for (int row = 0; row < LevelRows; ++row)
-    rows.push_back(std::string(LevelColumns, row >= groundRow ? '#' : '.'));
+  std::vector<std::string> rows(LevelRows, std::string(LevelColumns, '.'));
+  for (int row = groundRow; row < LevelRows; ++row) rows[row].assign(LevelColumns, '#');
   return rows;
 }
