@@ -45,6 +45,7 @@ TEST(PlayBounds, NamesEachStateTheRulesDoNotAllow) {
       {"highest a player flies", Play, [&] { playerY = prevY = shotY = highest; }, ""},
       {"hit points gone on losing", Play, [] { hitPoint = 0, gameState = Lose; }, ""},
       {"a spent shot past the edge", Play, [] { shotActive = false, shotX = 1970; }, ""},
+      {"the largest score", Play, [] { score = INT32_MAX; }, ""},
 
       {"no such screen", Play, [] { gameState = 5; }, "gameState = 5 is not a screen"},
       {"from the title to a win", Title, [] { gameState = Win; }, "gameState went from 1 to 4"},
@@ -65,6 +66,8 @@ TEST(PlayBounds, NamesEachStateTheRulesDoNotAllow) {
        "hitPoint = 90 is not a multiple of 20"},
       {"a negative score", Play, [] { score = -100; }, "score = -100 is outside 0 to 2147483647"},
       {"score off the steps", Play, [] { score = 150; }, "score = 150 is not a multiple of 100"},
+      {"just below the largest score", Play, [] { score = INT32_MAX - 1; },
+       "score = 2147483646 is not a multiple of 100"},
       {"a shot too fast", Play, [] { shotVelocity = 60; },
        "shotVelocity = 60 is not -50, 0 or 50"},
       {"a flying shot off the screen", Play, [] { shotX = -10; },

@@ -2,7 +2,9 @@
 // directory (map.csv, collision.csv, img/, sound/) on the headless backend with seeded random
 // keys for FRAMES frames, checks the play state after every frame, and prints what it played
 // and how much memory it took: its peak resident set size and heap in use after the first game
-// and at the end, which stay the same when memory is flat.
+// and at the end, which stay the same when memory is flat. The heap figures also give what the
+// headless backend keeps of every sound played and wait made, which grows by some 48 bytes a game
+// and is no memory of the game's.
 //
 // --keys FILE writes the keys of every frame as a replay script: tessarun-replay FILE in the
 // same folder plays the same game. --progress N prints a line every N frames.
@@ -39,8 +41,9 @@ int Usage() {
 
 void PrintProgress(const SoakReport& report) {
   std::fprintf(stderr, "%" PRId64 " frames, %" PRId64 " games, %.0f frames/s, peak RSS %" PRId64
-               " KiB, heap in use %" PRId64 " KiB\n", report.frames, report.games,
-               report.frames / report.seconds, report.peakKiB, report.heapKiB);
+               " KiB, heap in use %" PRId64 " KiB (headless record %" PRId64 " KiB)\n",
+               report.frames, report.games, report.frames / report.seconds, report.peakKiB,
+               report.heapKiB, report.recordKiB);
 }
 
 }  // namespace
@@ -85,11 +88,14 @@ int main(int argc, char** argv) {
               r.games, r.won, r.lostByFalling, r.lostByContact, r.leftWithEscape, r.titles);
   std::printf("longest game %" PRId64 " frames; playerY from %d to %d; best score %d\n",
               r.longestGame, r.highestPlayerY, r.lowestPlayerY, r.bestScore);
-  if (r.peakKiBAfterFirstGame >= 0)
-    std::printf("peak RSS after the first game %" PRId64 " KiB, at the end %" PRId64
-                " KiB; heap in use %" PRId64 " KiB and %" PRId64 " KiB\n",
-                r.peakKiBAfterFirstGame, r.peakKiB, r.heapKiBAfterFirstGame, r.heapKiB);
-  else
+  if (r.peakKiBAfterFirstGame >= 0) {
+    std::printf("peak RSS after the first game %" PRId64 " KiB, at the end %" PRId64 " KiB\n",
+                r.peakKiBAfterFirstGame, r.peakKiB);
+    std::printf("heap in use after the first game %" PRId64 " KiB, at the end %" PRId64
+                " KiB; of it the headless backend's record of sounds and waits %" PRId64
+                " KiB and %" PRId64 " KiB\n",
+                r.heapKiBAfterFirstGame, r.heapKiB, r.recordKiBAfterFirstGame, r.recordKiB);
+  } else
     std::printf("peak RSS at the end %" PRId64 " KiB, heap in use %" PRId64
                 " KiB (no game ended)\n", r.peakKiB, r.heapKiB);
   if (!r.violation.empty()) {

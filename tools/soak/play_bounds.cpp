@@ -50,7 +50,7 @@ std::string CheckPlayState(int32_t screen) {
       Check("playerY", playerY, HighestPlayerY(), LowestPlayerY),
       Check("prevY", prevY, HighestPlayerY(), LowestPlayerY),
       Check("hitPoint", hitPoint, gameState == Play ? 20 : 0, 100, 20),
-      Check("score", score, 0, INT32_MAX, 100),
+      score == INT32_MAX ? "" : Check("score", score, 0, INT32_MAX, 100),
       shotVelocity == 0 || shotVelocity == 50 || shotVelocity == -50
           ? ""
           : "shotVelocity = " + std::to_string(shotVelocity) + " is not -50, 0 or 50",

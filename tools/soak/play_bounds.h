@@ -15,7 +15,8 @@
 //   player rises 9158 + 9156 + ... + 2 = 20,971,820 pixels, to -20,970,980.
 // - hitPoint is 100 less 20 a frame of contact, and reaching 0 loses the game at once: a
 //   multiple of 20 from 0 to 100, and 0 only once play has ended.
-// - score is 100 a hit: a multiple of 100, never negative.
+// - score is 100 a hit: a multiple of 100, never negative; or the largest 32-bit value, where
+//   it stops after some 99 hours of hitting the enemy in every frame of one game.
 // - shotVelocity is -50, 0 or +50; a shot in flight lies from 0 to 1920 (it ends past either
 //   edge), a spent one no more than one step beyond; shotY is a player's height.
 // - The enemy stands at (1200, 850); the animation indices are 0 to 3 and 0 to 1.
