@@ -41,6 +41,9 @@ struct FrameTimes {
   int64_t handOverEnded = 0;
 };
 const FrameTimes& LastFrameTimes();
+// For the benchmark: while on, PresentFrame finishes the frame in memory and returns at once,
+// neither pacing nor handing it over, so that the drawing of frames can be timed back to back.
+void SetDrawOnly(bool on);
 
 // --- sound.cpp ---
 // Opens the sound device if there is one; without one the game plays silently.

@@ -39,6 +39,7 @@ struct Presenter {
   Pixels buffer;
   SDL_Surface* bufferSurface = nullptr;  // wraps `buffer`, to blit it to the window surface
   bool direct = false;
+  bool drawOnly = false;  // the benchmark times drawing alone
   int width = 0;
   int height = 0;
   Canvas canvas;
@@ -233,6 +234,8 @@ const char* RenderingPathName() { return presenter.pathName.c_str(); }
 
 const FrameTimes& LastFrameTimes() { return presenter.times; }
 
+void SetDrawOnly(bool on) { presenter.drawOnly = on; }
+
 }  // namespace tessarun::sdl
 
 using namespace tessarun::sdl;
@@ -246,6 +249,7 @@ int PresentFrame() {
   if (!presenter.window) return -1;
   presenter.times.presentEntered = NowNanoseconds();
   presenter.canvas.Finish();
+  if (presenter.drawOnly) return 0;
   // A game that never set a screen mode is shown at its first frame.
   if (SDL_GetWindowFlags(presenter.window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(presenter.window);
   presenter.pacer->BeforePresent();
