@@ -1,11 +1,12 @@
 #!/bin/bash
-# Measures, in a real window under Xvfb (1920x1080x24, no window manager), what the game's
-# frames feel like on this machine: the rendering path chosen, start-up to the first presented
-# frame, the interval between presented frames over the given number of play frames (median,
-# 99th percentile, share under 20 ms), drawing and hand-over cost, CPU use and allocations per
-# frame. It runs tessarun_pacing_probe, which plays the game's own frames mid-scroll.
+# Pacing in a real window: the game's own play frame, mid-scroll, under Xvfb (1920x1080x24, no
+# window manager), and the intervals between the frames it presents. Prints, each against its
+# goal: how many frames were measured (at least 600), their median interval (16.7 +- 0.3 ms)
+# and the share under 20 ms (at least 99 %), with the machine's load, since the last figure
+# needs two cores not saturated by other work. A measurement, not a test: CI does not run it.
 #
 # Usage: tests/e2e/pacing.sh BUILD_DIR SOURCE_DIR [FRAMES]   (FRAMES defaults to 900)
+# Exit status: 0 when every goal is met, 1 when one is not, 2 when it cannot run.
 set -uo pipefail
 
 here=$(dirname "$0")
@@ -15,13 +16,16 @@ source "$here/xvfb.sh"
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
 frames=${3:-900}
-probe=$build/tests/sdl/tessarun_pacing_probe
-[[ -x $probe ]] || Fail "no pacing probe at $probe"
+probe=$build/bench/tessarun-pacing-probe
+[[ -x $probe ]] || { echo "no pacing probe at $probe" >&2; exit 2; }
 NeedTools Xvfb xwininfo
 
 trap CleanUp EXIT
 MakeGameFolder "$source_dir"
 StartXvfb
-echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) before"
 (cd "$GAME_FOLDER" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$GAME_FOLDER/audio.raw \
-  "$probe" "$frames" 2>&1 | grep -v '^CRITICAL')
+  "$probe" "$frames" 2> >(grep -v '^CRITICAL' >&2))
+status=$?
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg) after"
+exit $status

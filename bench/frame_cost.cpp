@@ -1,0 +1,83 @@
+// Frame cost: see frame_cost.h.
+#include "frame_cost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "naive_renderer.h"
+#include "platform/sdl/backend.h"
+
+namespace bench {
+
+namespace {
+
+constexpr size_t ScreenPixels = 1920 * 1080;
+
+// Keeps each benchmark's median time per iteration, wall and CPU.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+          run.iterations > 0) {
+        realMs[run.run_name.function_name] = run.real_accumulated_time / run.iterations * 1e3;
+        cpuMs[run.run_name.function_name] = run.cpu_accumulated_time / run.iterations * 1e3;
+      }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> realMs, cpuMs;
+};
+
+}  // namespace
+
+FrameCost MeasureFrameCost(const StartedGame& game, bool withNaive) {
+  // Both buffers touched before timing, so no page is mapped in the loop.
+  std::vector<uint32_t> from(ScreenPixels, 0x00336699), to(ScreenPixels, 0);
+  benchmark::RegisterBenchmark("FullScreenCopy", [&](benchmark::State& state) {
+    for (auto _ : state) {
+      std::memcpy(to.data(), from.data(), ScreenPixels * 4);
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
+    }
+  })->Unit(benchmark::kMillisecond);
+
+  // The game's own play frame, from its ClearScreen to the end of drawing; PresentFrame returns
+  // before pacing and hand-over.
+  benchmark::RegisterBenchmark("PlayFrame", [&](benchmark::State& state) {
+    tessarun::sdl::SetDrawOnly(true);
+    for (auto _ : state) {
+      RunMidScrollFrame(game);
+      benchmark::ClobberMemory();
+    }
+    tessarun::sdl::SetDrawOnly(false);
+  })->Unit(benchmark::kMillisecond);
+
+  NaiveRenderer naive;
+  const bool naiveLoaded = withNaive && naive.Load();
+  if (naiveLoaded) {
+    benchmark::RegisterBenchmark("NaiveSdlRenderer", [&](benchmark::State& state) {
+      for (auto _ : state) naive.DrawFrame();
+    })->Unit(benchmark::kMillisecond);
+  }
+
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::ClearRegisteredBenchmarks();
+
+  FrameCost cost;
+  if (!reporter.realMs.count("FullScreenCopy") || !reporter.realMs.count("PlayFrame")) return cost;
+  cost.ok = true;
+  cost.copyMs = reporter.realMs["FullScreenCopy"];
+  cost.frameMs = reporter.realMs["PlayFrame"];
+  cost.copyCpuMs = reporter.cpuMs["FullScreenCopy"];
+  cost.frameCpuMs = reporter.cpuMs["PlayFrame"];
+  if (naiveLoaded && reporter.realMs.count("NaiveSdlRenderer"))
+    cost.naiveMs = reporter.realMs["NaiveSdlRenderer"];
+  return cost;
+}
+
+}  // namespace bench

@@ -1,0 +1,22 @@
+// Frame cost: what drawing the game's play frame costs, against one 1920 x 1080 x 4 memory copy
+// measured in the same run, and what SDL's naive renderer path takes for the same frame. Run
+// with Google Benchmark: each figure is the median of several repetitions, the repetitions of
+// the three interleaved at random so that a change in the machine's load falls on all of them.
+#pragma once
+
+#include "play_scene.h"
+
+namespace bench {
+
+struct FrameCost {
+  bool ok = false;
+  double copyMs = 0;   // one full-screen memcpy
+  double frameMs = 0;  // the game's play frame through our backend, hand-over left out
+  double naiveMs = 0;  // SDL's software renderer, one SDL_RenderCopy per cell; 0 if not run
+  double frameCpuMs = 0, copyCpuMs = 0;  // the same in CPU time
+};
+
+// The game must be started (play_scene.h). Passes Google Benchmark's own flags on.
+FrameCost MeasureFrameCost(const StartedGame& game, bool withNaive);
+
+}  // namespace bench
