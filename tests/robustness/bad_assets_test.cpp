@@ -204,6 +204,8 @@ TEST_P(BadAsset, TheWholeGameIsPlayedAsWithGoodFiles) {
   TestFolder folder;
   CopyShippedLevel(folder);
   const WholeGame good = PlayWholeGame(asset.file);
+  for (const int32_t* handle : asset.handles)
+    ASSERT_GT(*handle, 0) << "the shipped " << asset.file << " does not load";
 
   Spoil(folder, asset.file, fault);
   const WholeGame bad = PlayWholeGame("");
