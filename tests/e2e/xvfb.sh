@@ -24,11 +24,12 @@ MakeGameFolder() {
 }
 
 # Starts Xvfb on the first free display from :90, 1920x1080x24 and no window manager, and
-# exports DISPLAY.
+# exports DISPLAY. -noreset: by default the server resets whenever its last client leaves (each
+# xdotool, xwininfo or game run), and a game that connects during a reset finds no display.
 StartXvfb() {
   local number=90
   while [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]]; do number=$((number + 1)); done
-  Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=:$number
   local tries
