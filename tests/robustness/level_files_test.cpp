@@ -37,6 +37,7 @@ TEST(LevelFiles, OneTheGameCannotUseEndsItBeforeTheFirstFrame) {
     const std::string name = std::string(c.file) + (c.folder ? " a folder" : " missing");
 
     headless::Reset();
+    headless::SetRecording(true);
     ClearPlayState();
     testing::internal::CaptureStderr();
     EXPECT_EQ(RunGame(), 1) << name;

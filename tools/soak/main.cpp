@@ -41,9 +41,9 @@ int Usage() {
 
 void PrintProgress(const SoakReport& report) {
   std::fprintf(stderr, "%" PRId64 " frames, %" PRId64 " games, %.0f frames/s, peak RSS %" PRId64
-               " KiB, heap in use %" PRId64 " KiB (headless record %" PRId64 " KiB)\n",
+               " KiB, heap in use %" PRId64 " KiB\n",
                report.frames, report.games, report.frames / report.seconds, report.peakKiB,
-               report.heapKiB, report.recordKiB);
+               report.heapKiB);
 }
 
 }  // namespace
@@ -91,10 +91,8 @@ int main(int argc, char** argv) {
   if (r.peakKiBAfterFirstGame >= 0) {
     std::printf("peak RSS after the first game %" PRId64 " KiB, at the end %" PRId64 " KiB\n",
                 r.peakKiBAfterFirstGame, r.peakKiB);
-    std::printf("heap in use after the first game %" PRId64 " KiB, at the end %" PRId64
-                " KiB; of it the headless backend's record of sounds and waits %" PRId64
-                " KiB and %" PRId64 " KiB\n",
-                r.heapKiBAfterFirstGame, r.heapKiB, r.recordKiBAfterFirstGame, r.recordKiB);
+    std::printf("heap in use after the first game %" PRId64 " KiB, at the end %" PRId64 " KiB\n",
+                r.heapKiBAfterFirstGame, r.heapKiB);
   } else
     std::printf("peak RSS at the end %" PRId64 " KiB, heap in use %" PRId64
                 " KiB (no game ended)\n", r.peakKiB, r.heapKiB);

@@ -14,12 +14,6 @@
 
 namespace {
 
-int64_t HeadlessRecordKiB() {
-  const size_t bytes = headless::SoundEvents().capacity() * sizeof(headless::SoundEvent) +
-                       headless::Waits().capacity() * sizeof(headless::WaitEvent);
-  return static_cast<int64_t>(bytes / 1024);
-}
-
 void HoldKeys(uint8_t keys) {
   for (int i = 0; i < 6; ++i) headless::SetKeyDown(ReplayKeys[i].key, keys & (1u << i));
 }
@@ -106,7 +100,6 @@ SoakReport RunSoak(const SoakOptions& options) {
         if (report.games == 1) {
           report.peakKiBAfterFirstGame = PeakResidentKiB();
           report.heapKiBAfterFirstGame = HeapInUseKiB();
-          report.recordKiBAfterFirstGame = HeadlessRecordKiB();
         }
       }
     }
@@ -117,7 +110,6 @@ SoakReport RunSoak(const SoakOptions& options) {
       report.seconds = elapsed();
       report.peakKiB = PeakResidentKiB();
       report.heapKiB = HeapInUseKiB();
-      report.recordKiB = HeadlessRecordKiB();
       options.progress(report);
     }
     if (report.frames >= options.frames)
@@ -131,7 +123,6 @@ SoakReport RunSoak(const SoakOptions& options) {
   report.seconds = elapsed();
   report.peakKiB = PeakResidentKiB();
   report.heapKiB = HeapInUseKiB();
-  report.recordKiB = HeadlessRecordKiB();
   // The soak never holds Escape at the Escape check, so the game ends only when it is closed.
   if (report.violation.empty() && (report.exitCode != 0 || report.frames < options.frames)) {
     report.violation = "the game ended by itself, with exit status " +

@@ -38,10 +38,6 @@ struct SoakReport {
   int64_t peakKiB = 0;
   int64_t heapKiBAfterFirstGame = -1;
   int64_t heapKiB = 0;
-  // Of the heap, what the headless backend keeps of every sound played and wait made: a test
-  // harness's record, not the game's memory.
-  int64_t recordKiBAfterFirstGame = -1;
-  int64_t recordKiB = 0;
 
   std::string violation;  // "" when the rules held in every frame
   int64_t violationFrame = 0;

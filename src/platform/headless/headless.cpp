@@ -28,7 +28,7 @@ struct Backend {
   std::string lastErrorMessage;
   std::function<void()> frameEndHook;
   bool frameEnded = false;
-  int presentedFrames = 0;
+  int64_t presentedFrames = 0;
   int64_t waitedMillis = 0;
   int textSize = 0;
   bool recording = false;
@@ -135,13 +135,15 @@ int LoadSound(const char* path, int) {
 
 int PlaySoundOnce(int sound) {
   if (!ValidSound(sound)) return -1;
-  backend.soundEvents.push_back({headless::SoundEvent::Play, sound, backend.presentedFrames});
+  if (backend.recording)
+    backend.soundEvents.push_back({headless::SoundEvent::Play, sound, backend.presentedFrames});
   return 0;
 }
 
 int StopSound(int sound) {
   if (!ValidSound(sound)) return -1;
-  backend.soundEvents.push_back({headless::SoundEvent::Stop, sound, backend.presentedFrames});
+  if (backend.recording)
+    backend.soundEvents.push_back({headless::SoundEvent::Stop, sound, backend.presentedFrames});
   return 0;
 }
 
@@ -248,7 +250,7 @@ int GetMillis() {
 int WaitMillis(int milliseconds) {
   EndFrameIfPresented();
   if (backend.windowClosed) return -1;
-  backend.waits.push_back({milliseconds, backend.presentedFrames});
+  if (backend.recording) backend.waits.push_back({milliseconds, backend.presentedFrames});
   if (milliseconds > 0) backend.waitedMillis += milliseconds;
   return 0;
 }
@@ -271,7 +273,7 @@ void CloseWindow() { backend.windowClosed = true; }
 void FailNextInit(const char* reason) { backend.failInitReason = reason; }
 const std::string& LastErrorMessage() { return backend.lastErrorMessage; }
 void SetFrameEndHook(std::function<void()> hook) { backend.frameEndHook = std::move(hook); }
-int PresentedFrames() { return backend.presentedFrames; }
+int64_t PresentedFrames() { return backend.presentedFrames; }
 void SetRecording(bool on) { backend.recording = on; }
 const std::vector<DrawCall>& FrameDraws() { return backend.lastFrame; }
 const std::vector<SoundEvent>& SoundEvents() { return backend.soundEvents; }

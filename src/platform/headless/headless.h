@@ -4,6 +4,7 @@
 // keys are whatever the caller holds down, and what the game draws and plays can be recorded.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,11 +35,13 @@ const std::string& LastErrorMessage();
 // screen's resetView). The hook may change the keys or close the window; a closed window is
 // seen by the call that ran the hook.
 void SetFrameEndHook(std::function<void()> hook);
-int PresentedFrames();
+int64_t PresentedFrames();
 // The clock's value when the backend starts.
 constexpr int StartMillis = 1;
 
 // --- What was drawn, played and waited ---
+// Kept only while recording, which is off at start: long replays and soaks run fast and in
+// flat memory.
 struct DrawCall {
   enum Kind { Clear, Image, Stretched, Scaled, Text } kind;
   int x1 = 0, y1 = 0;  // Image: top-left corner; Scaled: centre; Stretched and Text: top-left
@@ -53,7 +56,6 @@ struct DrawCall {
 
   bool operator==(const DrawCall&) const = default;
 };
-// Recording is off at start, so that long replays run fast.
 void SetRecording(bool on);
 // The draws of the last presented frame, in their order.
 const std::vector<DrawCall>& FrameDraws();
@@ -61,13 +63,13 @@ const std::vector<DrawCall>& FrameDraws();
 struct SoundEvent {
   enum Kind { Play, Stop } kind;
   int sound;
-  int frame;  // the number of frames presented before it
+  int64_t frame;  // the number of frames presented before it
 };
 const std::vector<SoundEvent>& SoundEvents();
 
 struct WaitEvent {
   int milliseconds;
-  int frame;  // the number of frames presented before it
+  int64_t frame;  // the number of frames presented before it
 };
 const std::vector<WaitEvent>& Waits();
 
