@@ -82,9 +82,10 @@ WaitForEnd() {
   GAME_PID=
 }
 
-# Root-mean-square difference of a screenshot of the window from a picture, 0 to 1.
+# Root-mean-square difference of a screenshot of the window from a picture, 0 to 1. (The shot
+# is kept as PPM: a PNG of the whole window takes three times as long to write.)
 Difference() {
-  local shot=$GAME_FOLDER/shot.png
+  local shot=$GAME_FOLDER/shot.ppm
   import -window "$WINDOW" "$shot" 2>/dev/null || Fail "cannot take a screenshot"
   compare -metric RMSE "$shot" "$1" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
 }
