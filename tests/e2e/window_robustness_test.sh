@@ -51,17 +51,33 @@ readonly Tries=3
 
 # --- the game seen from outside ---------------------------------------------------------------
 
-# Milliseconds of the wall clock.
-Now() {
+# The loops that watch the game sample it every 10 ms; on a busy machine starting a process
+# costs tens of milliseconds, so they start none: the clock, the pause and /proc are read in
+# the shell itself.
+
+# Sets NOW: milliseconds of the wall clock.
+Tick() {
   local micros=${EPOCHREALTIME//[.,]/}
-  echo $((micros / 1000))
+  NOW=$((micros / 1000))
 }
 
-# Sets SLEEPS: how many times the game's main thread has gone to sleep so far. (Read whole:
-# bash's read builtin seeks back in the file, and the kernel then writes it anew, changed.)
+Now() {
+  Tick
+  echo "$NOW"
+}
+
+# Pauses $1 seconds: a read that times out on a pipe that this shell holds open for writing.
+exec {pause_fd}<> <(:)
+Pause() { read -r -t "$1" -u "$pause_fd"; }
+
+# Sets SLEEPS: how many times the game's main thread has gone to sleep so far. The file is read
+# whole (-d ''): a line at a time, read seeks back, and the kernel then writes it anew, changed.
 Sleeps() {
-  SLEEPS=$(awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$GAME_PID/task/$GAME_PID/status" 2>/dev/null)
-  [[ -n $SLEEPS ]] || Fail "the game ended by itself: $(cat "$GAME_LOG")"
+  local status=
+  read -r -d '' status 2>/dev/null <"/proc/$GAME_PID/task/$GAME_PID/status"
+  [[ $status =~ voluntary_ctxt_switches:[[:space:]]*([0-9]+) ]] ||
+    Fail "the game ended by itself: $(cat "$GAME_LOG")"
+  SLEEPS=${BASH_REMATCH[1]}
 }
 
 # Waits up to $3 seconds for the screen to be within RMSE $2 of picture $1.
@@ -93,26 +109,27 @@ WaitForPlay() {
 # for StillMillis. Sets RUNNING_AT: the last time it was seen running before it stood still.
 # Gives 1 if that takes $1 ms.
 WaitUntilStill() {
-  local limit=$1 start now sampled previous woke changed
-  start=$(Now)
+  local limit=$1 start sampled previous woke changed
+  Tick
+  start=$NOW
   Sleeps
   woke=$((SLEEPS - ${2:-$SLEEPS}))
   previous=$SLEEPS
   sampled=$start
   changed=$start
   RUNNING_AT=$start
-  while now=$(Now); (( now - start < limit )); do
+  while Tick; (( NOW - start < limit )); do
     Sleeps
     if (( SLEEPS != previous )); then
       woke=$((woke + SLEEPS - previous))
       previous=$SLEEPS
       RUNNING_AT=$sampled
-      changed=$now
-    elif (( woke >= 2 && now - changed >= StillMillis )); then
+      changed=$NOW
+    elif (( woke >= 2 && NOW - changed >= StillMillis )); then
       return 0
     fi
-    sampled=$now
-    sleep 0.01
+    sampled=$NOW
+    Pause 0.01
   done
   return 1
 }
@@ -121,9 +138,11 @@ WaitUntilStill() {
 # game ends with status 0 within CloseLimitMillis. Sets CLOSED_AT: when the close had been sent.
 Close() {
   local what=$1 from took
-  from=$(Now)
+  Tick
+  from=$NOW
   "$closer" "$WINDOW" || Fail "$what: could not ask the window to close"
-  CLOSED_AT=$(Now)
+  Tick
+  CLOSED_AT=$NOW
   WaitForEnd 5
   took=$(($(Now) - from))
   [[ $STATUS -eq 0 ]] || Fail "$what: closing the window ended the game with status $STATUS: $(cat "$GAME_LOG")"
@@ -183,6 +202,8 @@ WaitAfterEscape() {
 }
 
 # The right arrow held from the title runs into the first pit; 300 ms of wait follow the fall.
+# Right is pressed before Enter: X repeats the last key pressed, and each repeat would wake the
+# game in its wait.
 WaitAfterFall() {
   local from
   WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
@@ -238,7 +259,8 @@ OnWin() {
   WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
   xdotool keydown Right
   Hold Return 0.2
-  WaitForPicture "$GAME_FOLDER/img/win.png" 0.05 30
+  sleep "$((FramesToGoal / 60))"
+  WaitForPicture "$GAME_FOLDER/img/win.png" 0.05 20
   xdotool keyup Right
   Close "on the Win screen"
 }
@@ -249,7 +271,8 @@ WaitAfterWin() {
   WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
   xdotool keydown Right
   Hold Return 0.2
-  WaitForPicture "$GAME_FOLDER/img/win.png" 0.05 30
+  sleep "$((FramesToGoal / 60))"
+  WaitForPicture "$GAME_FOLDER/img/win.png" 0.05 20
   xdotool keyup Right
   Sleeps
   from=$(Now)
@@ -260,11 +283,16 @@ WaitAfterWin() {
   InTime "$from" 300
 }
 
-# Whether the close was sent before a wait that began after $1 could have ended ($2 ms).
+# Whether the close was sent before a wait of $2 ms could have ended, the wait having begun
+# after $1 and after RUNNING_AT (the game enters a wait an instant before its thread sleeps in
+# it: 20 ms allow for its being pre-empted in between).
 InTime() {
-  local late=$((CLOSED_AT - $1))
+  local begun=$1 late
+  (( RUNNING_AT - 20 > begun )) && begun=$((RUNNING_AT - 20))
+  late=$((CLOSED_AT - begun))
+  PLACED=", sent at most $late ms into the $2 ms wait"
   (( late < $2 )) && return 0
-  MISSED="the close was sent $late ms after the wait could begin: not surely within its $2 ms"
+  MISSED="the close was sent $late ms after the wait could have begun: not surely within its $2 ms"
   return 1
 }
 
@@ -278,11 +306,13 @@ NotBefore() {
 
 # Runs a case in a freshly started game, up to Tries times until the close lands where meant.
 Try() {
-  local case=$1 folder=${2:-$GAME_FOLDER} attempt
+  local case=$1 folder=${2:-$GAME_FOLDER} attempt start
   for attempt in $(seq "$Tries"); do
+    start=$(Now)
+    PLACED=
     StartGame "$case-$attempt" "$folder"
     if "$case"; then
-      echo "ok: $case: status 0, ${CLOSE_TOOK} ms after the close"
+      echo "ok: $case: status 0, ${CLOSE_TOOK} ms after the close$PLACED ($((($(Now) - start) / 1000)) s)"
       return 0
     fi
     echo "note: $case: try $attempt: $MISSED (status 0, ${CLOSE_TOOK} ms after the close)"
