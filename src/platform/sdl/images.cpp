@@ -1,8 +1,9 @@
-// Pictures: loading PNG files with SDL_image, cutting sheets into frames, and the draw
-// operations, which hand the pictures to the blitter (canvas.h).
+// Pictures: loading image files, cutting sheets into frames, and the draw operations, which hand
+// the pictures to the blitter (canvas.h).
 //
 // Every file is converted once, at load, into the blitter's ARGB layout, with its runs worked
-// out (picture.h). That work is done on a loader thread while start-up goes on: a PNG's size is
+// out (picture.h): PNG files are read straight into it with libpng (png_file.h), anything else
+// through SDL_image. That work is done on a loader thread while start-up goes on: a PNG's size is
 // read from its header at once, so LoadImage and LoadImageFrames still answer -1 for a missing
 // file or a sheet too small, and the first draw of a picture waits for it if it is not ready.
 // Start-up thus shows its first frame while the pictures are still being decoded. (A PNG whose
@@ -22,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/loader_thread.h"
+#include "platform/sdl/png_file.h"
 
 namespace tessarun::sdl {
 
@@ -72,7 +74,7 @@ bool PngSize(const char* path, int& width, int& height) {
   return true;
 }
 
-std::shared_ptr<const Sheet> Decode(const std::string& path) {
+std::shared_ptr<const Sheet> DecodeWithSdlImage(const std::string& path) {
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) return nullptr;
   // A colour key (a palette image with one transparent entry) counts as alpha: SDL turns the
@@ -102,6 +104,15 @@ std::shared_ptr<const Sheet> Decode(const std::string& path) {
   auto sheet = std::make_shared<Sheet>(Sheet{std::move(pixels), loaded->w, loaded->h});
   SDL_FreeSurface(loaded);
   return sheet;
+}
+
+// PNG files straight into picture memory with libpng (png_file.h); anything else, or a PNG our
+// reader refuses, through SDL_image.
+std::shared_ptr<const Sheet> Decode(const std::string& path) {
+  std::unique_ptr<PngPicture> png = ReadPng(path.c_str());
+  if (!png) return DecodeWithSdlImage(path);
+  if (!png->hasAlpha) KeyOutBlack(*png->pixels);
+  return std::make_shared<Sheet>(Sheet{std::move(png->pixels), png->width, png->height});
 }
 
 // The sheet of a file, decoded on the loader thread, or taken from the last few decoded.
