@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace tessarun::sdl {
@@ -21,11 +23,22 @@ struct PixelAllocator {
   PixelAllocator(const PixelAllocator<U>&) {}
   T* allocate(size_t count) { return static_cast<T*>(AllocatePixelMemory(count * sizeof(T))); }
   void deallocate(T* memory, size_t count) { FreePixelMemory(memory, count * sizeof(T)); }
+  // Pixels(n) leaves its pixels unset instead of zeroing them: whatever makes pixels (a decoder,
+  // the text renderer) writes every one, and zeroing a picture first is a pass over its memory
+  // for nothing.
+  template <typename U>
+  void construct(U* place) noexcept {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* place, Arguments&&... arguments) {
+    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+  }
   template <typename U>
   bool operator==(const PixelAllocator<U>&) const { return true; }
 };
 
-// 32-bit pixels, rows packed.
+// 32-bit pixels, rows packed; made with a size, their values are unset until written.
 using Pixels = std::vector<uint32_t, PixelAllocator<uint32_t>>;
 
 }  // namespace tessarun::sdl
