@@ -2,7 +2,8 @@
 // outside without changing it. It wraps the calls that hand a frame to the window system and
 // the one that decodes the music, and reports on a pipe, in nanoseconds since the moment the
 // bench launched the game (TESSARUN_BENCH_LAUNCHED):
-//   first-frame T    the first frame handed over (the black Reset frame)
+//   first-frame T C P  the first frame handed over (the black Reset frame), with the CPU time
+//                    the game's thread (C) and the whole process (P) had used by then
 //   title-frame T    the second (the title picture, the first to wait for a decoded picture)
 //   music D T        the MP3 decoded in D, done at T
 // Once the title is shown and the music decoded, the game is ended: the measurement is over.
@@ -25,6 +26,12 @@ int64_t Now() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+int64_t CpuTime(clockid_t clock) {
+  timespec used;
+  clock_gettime(clock, &used);
+  return int64_t{used.tv_sec} * 1'000'000'000 + used.tv_nsec;
 }
 
 int64_t Launched() {
@@ -52,8 +59,11 @@ void EndWhenDone() {
 void FrameShown() {
   const int64_t at = Now() - Launched();
   const int frame = ++framesShown;
-  char line[64];
-  if (frame == 1) std::snprintf(line, sizeof line, "first-frame %lld\n", static_cast<long long>(at));
+  char line[96];
+  if (frame == 1)
+    std::snprintf(line, sizeof line, "first-frame %lld %lld %lld\n", static_cast<long long>(at),
+                  static_cast<long long>(CpuTime(CLOCK_THREAD_CPUTIME_ID)),
+                  static_cast<long long>(CpuTime(CLOCK_PROCESS_CPUTIME_ID)));
   if (frame == 2) std::snprintf(line, sizeof line, "title-frame %lld\n", static_cast<long long>(at));
   if (frame <= 2) Report(line);
   EndWhenDone();

@@ -172,9 +172,10 @@ int main(int argc, char** argv) {
     std::printf("\n== Goal 4: start-up of %s ==\n", TESSARUN_GAME_BINARY);
     startUp = bench::MeasureStartUp(display, folder, options.launches);
     for (const bench::StartUpRun& run : startUp)
-      std::printf("  first frame %6.1f ms   title shown %6.1f ms   music decoded %6.1f ms "
-                  "(decoding took %.1f ms)\n",
-                  run.firstFrameMs, run.titleFrameMs, run.musicDoneMs, run.musicDecodeMs);
+      std::printf("  first frame %6.1f ms (CPU: game thread %5.1f ms, process %5.1f ms)   title "
+                  "shown %6.1f ms   music decoded %6.1f ms (in %.1f ms)\n",
+                  run.firstFrameMs, run.threadCpuMs, run.processCpuMs, run.titleFrameMs,
+                  run.musicDoneMs, run.musicDecodeMs);
     std::fflush(stdout);
   }
 

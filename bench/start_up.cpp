@@ -58,8 +58,12 @@ StartUpRun LaunchOnce(const std::string& display, const std::string& folder) {
   std::istringstream lines(text);
   std::string what;
   while (lines >> what) {
-    long long first = 0, second = 0;
-    if (what == "first-frame" && lines >> first) run.firstFrameMs = first / 1e6;
+    long long first = 0, second = 0, third = 0;
+    if (what == "first-frame" && lines >> first >> second >> third) {
+      run.firstFrameMs = first / 1e6;
+      run.threadCpuMs = second / 1e6;
+      run.processCpuMs = third / 1e6;
+    }
     if (what == "title-frame" && lines >> first) run.titleFrameMs = first / 1e6;
     if (what == "music" && lines >> first >> second) {
       run.musicDecodeMs = first / 1e6;

@@ -9,6 +9,8 @@ namespace bench {
 
 struct StartUpRun {
   double firstFrameMs = -1;   // the first presented frame
+  double threadCpuMs = -1;    // CPU time the game's thread had used by then
+  double processCpuMs = -1;   // and the whole process, its decoding threads included
   double titleFrameMs = -1;   // the second: the title picture
   double musicDoneMs = -1;    // when the MP3 was decoded, on its own thread; -1 if never
   double musicDecodeMs = -1;  // how long that decoding took
