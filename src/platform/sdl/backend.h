@@ -60,6 +60,10 @@ void CloseText();
 // --- images.cpp ---
 void ReleasePictures();
 
+// --- thread_priority.cpp ---
+// For the decoding threads: they run below the game's thread (and the window system).
+void LowerThisThreadsPriority();
+
 // --- clock.cpp ---
 // A monotonic clock in nanoseconds, and a sleep to an absolute time on it.
 int64_t NowNanoseconds();

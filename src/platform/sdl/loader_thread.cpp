@@ -1,6 +1,8 @@
 // The loader thread: see loader_thread.h.
 #include "platform/sdl/loader_thread.h"
 
+#include "platform/sdl/backend.h"
+
 namespace tessarun::sdl {
 
 LoaderThread::LoaderThread() : thread_([this] { Run(); }) {}
@@ -23,6 +25,7 @@ void LoaderThread::Post(std::function<void()> job) {
 }
 
 void LoaderThread::Run() {
+  LowerThisThreadsPriority();
   for (;;) {
     std::function<void()> job;
     {

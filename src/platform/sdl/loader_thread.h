@@ -1,6 +1,7 @@
 // One background thread that runs jobs in the order they were posted: the decoding of pictures
 // while the game goes on with its start-up. In order, so that a picture loaded early (the
-// title) is ready early, and a job may rely on the ones posted before it.
+// title) is ready early, and a job may rely on the ones posted before it. It runs below the
+// game's thread (thread_priority.cpp), so that decoding does not hold up the game's frames.
 #pragma once
 
 #include <condition_variable>

@@ -2,7 +2,7 @@
 // sound gets its own group of mixer channels, one per play that may overlap.
 //
 // Decoding a minute of music takes longer than the rest of start-up, so it runs on a thread of
-// its own while the game goes on: a play asked for before the decoding is done starts the
+// its own, below the game's thread in priority (thread_priority.cpp), while the game goes on: a play asked for before the decoding is done starts the
 // moment it is (checked between frames), which is a few frames into the title at worst. A file
 // that is missing, or is not MP3 (or WAV/OGG) by its first bytes, gives -1 at once.
 //
@@ -152,6 +152,7 @@ int LoadSound(const char* path, int maxPlays) {
 
   auto loaded = std::make_unique<Sound>();
   std::packaged_task<Mix_Chunk*()> decode([name = std::string(path)] {
+    LowerThisThreadsPriority();
     return Mix_LoadWAV(name.c_str());
   });
   loaded->decoding = decode.get_future();
