@@ -2,6 +2,7 @@
 #include "frame_cost.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -20,6 +21,8 @@ constexpr size_t ScreenPixels = 1920 * 1080;
 // Keeps each benchmark's median time per iteration, wall and CPU.
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal: a reporter of our own does not heed --benchmark_color.
+  MedianReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&

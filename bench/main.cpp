@@ -112,8 +112,6 @@ int main(int argc, char** argv) {
                             "--benchmark_enable_random_interleaving=true",
                             "--benchmark_report_aggregates_only=true"};
   for (std::string& flag : defaults) arguments.push_back(flag.data());
-  std::string noColour = "--benchmark_color=false";  // Google Benchmark looks at TERM only
-  if (!isatty(STDOUT_FILENO)) arguments.push_back(noColour.data());
   for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
   int count = static_cast<int>(arguments.size());
   benchmark::Initialize(&count, arguments.data());

@@ -1,13 +1,15 @@
-// What a play frame costs to draw with our blitter at 1920 x 1080, against one full-screen
-// memory copy in the same run, and what SDL's own software renderer takes for the same frame.
+// The blitter alone, on a made-up frame shaped like the game's, at 1920 x 1080: what it costs
+// against one full-screen memory copy in the same run, the strip alone, and what SDL's own
+// software renderer takes for the same frame. No display and no files needed; tessarun-bench
+// measures the game's real frame with the shipped pictures.
 //
-// The frame is the game's: a lazy clear, the 3200 x 1080 strip drawn opaque mid-scroll, all
+// The frame: a lazy clear, a 3200 x 1080 strip drawn opaque mid-scroll, all
 // 3888 cells of a 144 x 27 level drawn stretched at their natural 40 x 40 (most off-screen or
 // empty), the player and the enemy at scale 2.0 (the player mirrored), the shot and two lines
 // of text. The tiles are made like the game's: an empty tile, opaque ground, and tiles with
 // soft (blended) and cut-out (transparent) edges.
 //
-// Run: tessarun_canvas_benchmark   (prints each figure, then the ratio to one copy)
+// Run: build/bench/tessarun-canvas-bench   (prints each figure, then the ratio to one copy)
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
