@@ -5,13 +5,13 @@
 #     screens, and in each wait between screens (after Escape in play; after a fall, before the
 #     Lose screen; after the Lose screen; after reaching the goal, before the Win screen; after
 #     the Win screen). The Reset screen lasts one frame and cannot be aimed at from outside;
-#   - focus taken away for three seconds: on the title the music pauses and the game uses no
-#     CPU; in play, with the right arrow held, not one frame is drawn (the window's picture
-#     stays the same to the pixel) and no CPU is used; focus given back, the music goes on and
-#     play goes on;
+#   - focus taken away for three seconds: on the title the music pauses and the game stands
+#     still, hardly using the CPU; in play, with the right arrow held, not one frame is drawn
+#     (the window's picture stays the same to the pixel) and the CPU is hardly used; focus given
+#     back, the music goes on and play goes on;
 #   - a level file missing or unreadable: the game names it on stderr and in a message box, and
-#     the box closed with its close button ends the program with status 1 within a second,
-#     leaving no window behind.
+#     the box closed with its close button ends the program with status 1, leaving no window
+#     behind.
 #
 # Where the game is comes from its screen (screenshots against img/*.png) and from its main
 # thread: it sleeps at least once every frame (to wait for the next one, or for the X server),
@@ -347,9 +347,9 @@ Watch() {
   STILL_SLEEPS=$((SLEEPS - sleeps))
 }
 
-# The game used hardly any CPU over the last Watch (running, it uses 15 to 30 ticks in 3 s here).
-# Its main thread may still wake: while a key is held, X repeats it about 30 times a second and
-# each one wakes the game's event wait, though no frame follows.
+# The game used hardly any CPU over the last Watch (running, it uses 15 to 30 ticks in 3 s here,
+# standing still 0 to 4). Its main thread may still wake: while a key is held down X repeats
+# it, and each repeat wakes the game's event wait, though no frame follows.
 CheckIdle() {
   (( STILL_TICKS <= 8 )) || Fail "$1: without focus the game used $STILL_TICKS CPU ticks in 3 s"
 }
