@@ -29,62 +29,6 @@ trap CleanUp EXIT
 MakeGameFolder "$source_dir"
 StartXvfb
 
-# Starts the game in the game folder, playing into a disk audio file, and waits for its window.
-StartGame() {
-  AUDIO=$GAME_FOLDER/audio-$1.raw
-  (cd "$GAME_FOLDER" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO exec "$game") \
-    >"$GAME_FOLDER/game-$1.log" 2>&1 &
-  GAME_PID=$!
-  WINDOW=
-  local tries
-  for tries in $(seq 100); do
-    WINDOW=$(xdotool search --onlyvisible --name '^Tessarun$' 2>/dev/null | head -1)
-    [[ -n $WINDOW ]] && return 0
-    kill -0 "$GAME_PID" 2>/dev/null || Fail "the game ended before its window showed: $(cat "$GAME_FOLDER/game-$1.log")"
-    sleep 0.05
-  done
-  Fail "no visible window titled Tessarun after 5 s"
-}
-
-# Waits up to $1 seconds for the game to end; sets STATUS and ELAPSED (in ms).
-WaitForEnd() {
-  local limit=$1 start now
-  start=$(date +%s%N)
-  while kill -0 "$GAME_PID" 2>/dev/null; do
-    now=$(date +%s%N)
-    (( (now - start) / 1000000 > limit * 1000 )) && Fail "the game was still running after $limit s"
-    sleep 0.02
-  done
-  wait "$GAME_PID"
-  STATUS=$?
-  ELAPSED=$((($(date +%s%N) - start) / 1000000))
-  GAME_PID=
-}
-
-# Root-mean-square difference of a screenshot of the window from a picture, 0 to 1.
-Difference() {
-  local shot=$GAME_FOLDER/shot.png
-  import -window "$WINDOW" "$shot" 2>/dev/null || Fail "cannot take a screenshot"
-  compare -metric RMSE "$shot" "$1" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
-}
-
-# Holds a key down for a while, as a player does: a press shorter than a frame may go unseen.
-Hold() {
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-}
-
-# The largest absolute 16-bit sample in the audio written so far, or from byte $1 to byte $2.
-Loudest() {
-  local from=${1:-0} to=${2:-$(stat -c %s "$AUDIO")}
-  od -An -v -t d2 -w2 -j "$from" -N "$((to - from))" "$AUDIO" |
-    awk 'BEGIN { m = 0 } { v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { print m }'
-}
-
-AudioBytes() { stat -c %s "$AUDIO"; }
-# CPU time the game has used, in clock ticks.
-CpuTicks() { awk '{ print $14 + $15 }' "/proc/$GAME_PID/stat"; }
 
 echo "== first run: title, music, keys"
 StartGame 1

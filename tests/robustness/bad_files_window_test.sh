@@ -43,7 +43,7 @@ Spoil() {
 
 # Starts the game in the game folder. A copy of the game that lies in the folder itself: the
 # game looks for a level missing from its working folder in its own folder too.
-StartGame() {
+StartGameCopy() {
   cp "$game" "$GAME_FOLDER/tessarun"
   (cd "$GAME_FOLDER" && exec ./tessarun) > "$GAME_FOLDER/game.log" 2>&1 &
   GAME_PID=$!
@@ -55,47 +55,25 @@ TessarunWindows() {
   xwininfo -root -tree 2>/dev/null | awk '/"Tessarun"/ { split($0, a, ")  "); split(a[2], g, "+"); print $1, g[1] }'
 }
 
-# Waits for a window titled Tessarun: the game's ("1920x1080") or the message box ("box",
-# any other size), and names it in WINDOW.
+# Waits for a window titled Tessarun: the game's ("1920x1080") or the message box ("box"), and
+# names it in WINDOW. The game's window opens smaller before it gets its size, so the box is
+# the other window once the game's has its 1920 x 1080.
 FindWindow() {
-  local want=$1 tries id size
+  local want=$1 tries id size windows
   for tries in $(seq 100); do
+    windows=$(TessarunWindows)
     while read -r id size; do
       [[ -z $id ]] && continue
-      if [[ $want == box && $size != 1920x1080 ]] || [[ $size == "$want" ]]; then
+      if [[ $want == box && $size != 1920x1080 && $windows == *" 1920x1080"* ]] ||
+         [[ $size == "$want" ]]; then
         WINDOW=$id
         return 0
       fi
-    done < <(TessarunWindows)
+    done <<< "$windows"
     kill -0 "$GAME_PID" 2>/dev/null || Fail "the game ended before a $want window showed: $(cat "$GAME_FOLDER/game.log")"
     sleep 0.05
   done
   Fail "no $want window titled Tessarun after 5 s: $(cat "$GAME_FOLDER/game.log")"
-}
-
-# Waits up to $1 seconds for the game to end; sets STATUS.
-WaitForEnd() {
-  local tries
-  for tries in $(seq $(($1 * 20))); do
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$GAME_PID" 2>/dev/null && Fail "the game was still running after $1 s"
-  wait "$GAME_PID"
-  STATUS=$?
-  GAME_PID=
-}
-
-Difference() {
-  local shot=$GAME_FOLDER/shot.png
-  import -window "$WINDOW" "$shot" 2>/dev/null || Fail "cannot take a screenshot"
-  compare -metric RMSE "$shot" "$1" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
-}
-
-Hold() {
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
 }
 
 for spoilt in "img/tiled.png missing" "img/start.png text" "img/player.png truncated" \
@@ -104,7 +82,7 @@ for spoilt in "img/tiled.png missing" "img/start.png text" "img/player.png trunc
   read -r file fault <<< "$spoilt"
   MakeGameFolder "$source_dir"
   Spoil "$file" "$fault"
-  StartGame
+  StartGameCopy
   FindWindow 1920x1080
   sleep 0.5
   Hold Return 0.3
@@ -135,7 +113,7 @@ for spoilt in "map.csv missing" "collision.csv folder"; do
   read -r file fault <<< "$spoilt"
   MakeGameFolder "$source_dir"
   Spoil "$file" "$fault"
-  StartGame
+  StartGameCopy
   # SDL draws the box itself with the X server's fonts (xfonts-base), where zenity is missing.
   FindWindow box
   xdotool key --window "$WINDOW" Return
