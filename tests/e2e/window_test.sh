@@ -6,7 +6,8 @@
 #   - without focus the game stands still, music paused and no CPU used; with focus back it goes on;
 #   - Enter starts play; Escape held through the Escape check ends the game with status 0;
 #   - in a second run, closing the window ends the game with status 0 within a second;
-#   - with no display at all, the game says so on stderr and ends with status 1.
+#   - with no display at all, the game says so on stderr and ends with status 1;
+#   - started from a folder without the game's files, it uses the files beside the executable.
 #
 # Usage: tests/e2e/window_test.sh BUILD_DIR SOURCE_DIR
 #   BUILD_DIR holds tessarun and tests/sdl/tessarun_close_window; SOURCE_DIR holds the game's
@@ -97,5 +98,20 @@ status=$?
 [[ $status -eq 1 ]] || Fail "without a display the game ended with status $status, not 1"
 grep -q 'cannot start: no display' <<<"$message" || Fail "without a display the game said: $message"
 echo "ok: without a display the game says why and ends with status 1"
+
+echo "== fourth run: started from a folder without the game's files"
+# Players start games from file managers and shortcuts: the game then finds its files beside
+# the executable, where the build puts a copy of them.
+[[ -f $(dirname "$game")/map.csv ]] || Fail "the build put no map.csv beside $game"
+elsewhere=$(mktemp -d)
+StartGame 4 "$elsewhere"
+sleep 1.5
+elsewhere_difference=$(Difference "$GAME_FOLDER/img/start.png")
+"$closer" "$WINDOW"
+WaitForEnd 2
+rm -rf "$elsewhere"
+awk -v d="$elsewhere_difference" 'BEGIN { exit !(d < 0.02) }' ||
+  Fail "started elsewhere, the game does not show its title (RMSE $elsewhere_difference)"
+echo "ok: started elsewhere, the game runs from its own folder and shows its title"
 
 echo "window test passed"
