@@ -135,10 +135,9 @@ void UseOwnBuffer() {
       {presenter.buffer.data(), presenter.width, presenter.height, presenter.width});
 }
 
-// Maps every page of a new window surface at once. It is fresh shared memory: faulting its 2000
-// pages in one by one as they are first written costs 20 to 40 ms of start-up on a virtual
-// machine, this one call 3 or 4. Only a hint: where it is not supported the pages fault in as
-// before.
+// Maps every page of a new window surface at once. It is fresh shared memory: clearing it one
+// page fault at a time took 31 ms of start-up here (a virtual machine), mapped first in this
+// one call 16 ms in all. Only a hint: where it is not supported the pages fault in as before.
 void MapAllPages(void* memory, size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
