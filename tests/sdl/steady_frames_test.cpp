@@ -1,0 +1,101 @@
+// Steady frames allocate nothing: the play frame mid-scroll, the title and the end screen, text
+// included, on the real SDL backend (SDL's dummy video and audio drivers: no display needed),
+// with every malloc on the game's thread counted (bench/allocations.h). Frames are drawn whole
+// but not handed over (the dummy driver's hand-over is nothing like a real one): tessarun-bench
+// counts the hand-over too, in a real window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "allocations.h"
+#include "platform/platform.h"
+#include "platform/sdl/backend.h"
+#include "play/play_state.h"
+#include "play_scene.h"
+#include "shell/screens.h"
+
+namespace {
+
+class SteadyFrames : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(chdir(TESSARUN_ASSET_DIR), 0);
+    game = new bench::StartedGame;
+    ASSERT_TRUE(bench::StartGame(*game));
+    tessarun::sdl::SetDrawOnly(true);
+  }
+  static void TearDownTestSuite() {
+    tessarun::sdl::SetDrawOnly(false);
+    EndPlatform();
+    delete game;
+  }
+  void SetUp() override {
+    if (!game || !game->tileMap) GTEST_SKIP() << "the game did not start";
+    // The end screens write their line at the text size the play frames set.
+    PumpMessages();
+    bench::RunMidScrollFrame(*game);
+  }
+
+  // Allocations on this thread over `frames` frames, each with its PumpMessages as in the game,
+  // after some to settle: the first draw of a picture waits for its decoding, and a new line of
+  // text is rendered once.
+  template <typename Frame>
+  static long AllocationsOver(int frames, Frame frame) {
+    for (int i = 0; i < 30; ++i) {
+      PumpMessages();
+      frame();
+    }
+    bench::StartCounting();
+    for (int i = 0; i < frames; ++i) {
+      PumpMessages();
+      frame();
+    }
+    const bench::AllocationCount count = bench::StopCounting();
+    return count.ours + count.windowSystem;
+  }
+
+  static bench::StartedGame* game;
+};
+
+bench::StartedGame* SteadyFrames::game = nullptr;
+
+TEST_F(SteadyFrames, PlayFrameAllocatesNothing) {
+  EXPECT_EQ(AllocationsOver(120, [] { bench::RunMidScrollFrame(*game); }), 0);
+}
+
+TEST_F(SteadyFrames, TitleFrameAllocatesNothing) {
+  EXPECT_EQ(AllocationsOver(120, [] {
+              gameState = Title;
+              TitleFrame();
+            }),
+            0);
+}
+
+TEST_F(SteadyFrames, EndScreenFramesAllocateNothing) {
+  EXPECT_EQ(AllocationsOver(60, [] {
+              gameState = Lose;
+              LoseFrame();
+            }),
+            0);
+  EXPECT_EQ(AllocationsOver(60, [] {
+              gameState = Win;
+              WinFrame();
+            }),
+            0);
+}
+
+// The counter sees what a frame does allocate: a score line that changes is rendered anew.
+TEST_F(SteadyFrames, AScoreThatChangesIsRenderedAgain) {
+  const int32_t before = score;
+  EXPECT_GT(AllocationsOver(10, [] {
+              score += 100;
+              bench::RunMidScrollFrame(*game);
+            }),
+            0);
+  score = before;
+}
+
+}  // namespace
