@@ -3,6 +3,7 @@
 
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,23 +41,32 @@ std::string FindXvfb() {
 PrivateDisplay::PrivateDisplay() {
   const std::string xvfb = FindXvfb();
   if (xvfb.empty()) return;
-  int number = 90;
-  while (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0 ||
-         access(SocketPath(number).c_str(), F_OK) == 0)
-    ++number;
-  name_ = ":" + std::to_string(number);
-  Launch launch;
-  launch.program = xvfb;
-  launch.arguments = {name_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
-  pid_ = StartProcess(launch);
-  if (pid_ <= 0) return;
-  for (int tries = 0; tries < 100; ++tries) {
-    if (TakesConnections(SocketPath(number))) return;
-    usleep(50'000);
+  // Another program may take the same free number at the same moment: then our Xvfb ends at
+  // once, and the next number is tried.
+  for (int number = 90; number < 190; ++number) {
+    if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0 ||
+        access(SocketPath(number).c_str(), F_OK) == 0)
+      continue;
+    Launch launch;
+    launch.program = xvfb;
+    launch.arguments = {":" + std::to_string(number), "-screen", "0", "1920x1080x24",
+                        "-nolisten", "tcp"};
+    const pid_t pid = StartProcess(launch);
+    if (pid <= 0) return;
+    bool ended = false;
+    for (int tries = 0; tries < 100 && !ended; ++tries) {
+      int status;
+      ended = waitpid(pid, &status, WNOHANG) == pid;  // the number was taken after all
+      if (!ended && TakesConnections(SocketPath(number))) {
+        pid_ = pid;
+        name_ = ":" + std::to_string(number);
+        return;
+      }
+      usleep(50'000);
+    }
+    if (!ended) StopProcess(pid, true);
   }
-  std::fprintf(stderr, "Xvfb did not start on %s\n", name_.c_str());
-  StopProcess(pid_, true);
-  pid_ = -1;
+  std::fprintf(stderr, "Xvfb did not start\n");
 }
 
 PrivateDisplay::~PrivateDisplay() { StopProcess(pid_, true); }
