@@ -23,9 +23,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "allocations.h"
@@ -145,7 +147,7 @@ int main(int argc, char** argv) {
                  TESSARUN_SOURCE_DIR);
     return 1;
   }
-  const std::string folder = get_current_dir_name();
+  const std::string folder = std::filesystem::current_path().string();
   std::printf("machine: %ld cores, load average %s (1, 5, 15 min)\n", sysconf(_SC_NPROCESSORS_ONLN),
               LoadAverage().c_str());
   std::printf("game files: %s\n", folder.c_str());
