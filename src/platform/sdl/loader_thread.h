@@ -7,15 +7,17 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace tessarun::sdl {
 
 class LoaderThread {
  public:
   LoaderThread();
-  // Runs what is still queued, then ends the thread.
+  // Drops the jobs not yet begun, and lets the one being run finish by itself without waiting
+  // for it: at the end of the game no picture is wanted any more, and a player who closes the
+  // window should not wait for a big sheet to be decoded.
   ~LoaderThread();
   LoaderThread(const LoaderThread&) = delete;
   LoaderThread& operator=(const LoaderThread&) = delete;
@@ -23,13 +25,16 @@ class LoaderThread {
   void Post(std::function<void()> job);
 
  private:
-  void Run();
+  // Shared with the thread, which may outlive this object by the job it is running.
+  struct Queue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+  };
+  static void Run(const std::shared_ptr<Queue>& queue);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  bool stopping_ = false;
-  std::thread thread_;  // last: starts once the rest is ready
+  std::shared_ptr<Queue> queue_;
 };
 
 }  // namespace tessarun::sdl

@@ -106,11 +106,20 @@ void OpenSound() {
 void CloseSound() {
   if (!sound.open) return;
   Mix_HaltChannel(-1);
+  // A sound still being decoded is not waited for: the player who closes the window in the
+  // first moments would wait for a minute of music. Its decoder finishes by itself, so the
+  // mixer it decodes with stays open until the process ends.
+  bool stillDecoding = false;
   for (auto& each : sound.sounds) {
-    Settle(*each, true);
+    Settle(*each, false);
     if (each->chunk) Mix_FreeChunk(each->chunk);
+    if (!each->decoded) {
+      each->decoder.detach();
+      stillDecoding = true;
+    }
   }
   sound = SoundState{};
+  if (stillDecoding) return;
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
