@@ -1,6 +1,7 @@
 // The headless backend: every platform function, with no window, no sound device and a virtual
-// clock. Pictures are decoded with SDL_image, the same decoder the real game uses, so sizes,
-// frame cutting and failed loads come out as in the game; nothing is ever drawn to pixels.
+// clock. Pictures are decoded with SDL_image (the real game gives the same pixels), so sizes,
+// frame cutting, missing files and sheets too small come out as in the game; nothing is ever
+// drawn to pixels.
 #include "platform/headless/headless.h"
 
 #include <SDL_image.h>
