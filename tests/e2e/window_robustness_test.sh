@@ -30,13 +30,7 @@ set -uo pipefail
 here=$(dirname "$0")
 source "$here/xvfb.sh"
 
-[[ $# -eq 2 ]] || { echo "usage: $0 BUILD_DIR SOURCE_DIR" >&2; exit 2; }
-build=$(realpath "$1")
-source_dir=$(realpath "$2")
-game=$build/tessarun
-closer=$build/tests/sdl/tessarun_close_window
-[[ -x $game ]] || Fail "no game binary at $game"
-[[ -x $closer ]] || Fail "no tessarun_close_window at $closer"
+TakeBuildAndSource --closer "$@"
 NeedTools Xvfb xdotool xwininfo import compare od
 
 trap CleanUp EXIT
@@ -175,13 +169,35 @@ WriteFlatLevel "$FLAT_FOLDER/collision.csv" 0 1
 # Each case drives a freshly started game to a place and closes the window there. It gives 1
 # when the close could not be placed as meant (MISSED says why); the game has ended either way.
 
+# The steps that bring a fresh game to a screen. Right is pressed before Enter: X repeats the
+# last key pressed, and each repeat would wake the game in its waits. PLAY_FROM is when Enter
+# went down.
+TitleShown() { WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10; }
+PlayWithRightHeld() {
+  TitleShown
+  xdotool keydown Right
+  PLAY_FROM=$(Now)
+  Hold Return 0.2
+}
+LoseShown() {
+  PlayWithRightHeld
+  WaitForPicture "$GAME_FOLDER/img/loose.png" 0.05 10
+  xdotool keyup Right
+}
+WinShown() {
+  PlayWithRightHeld
+  sleep "$((FramesToGoal / 60))"
+  WaitForPicture "$GAME_FOLDER/img/win.png" 0.05 20
+  xdotool keyup Right
+}
+
 OnTitle() {
-  WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
+  TitleShown
   Close "on the title"
 }
 
 InPlay() {
-  WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
+  TitleShown
   Hold Return 0.2
   WaitForPlay
   Close "in play"
@@ -190,7 +206,7 @@ InPlay() {
 # Escape leaves play; 900 ms of waits follow before the Escape check.
 WaitAfterEscape() {
   local from
-  WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
+  TitleShown
   Hold Return 0.2
   WaitForPlay
   Sleeps
@@ -202,37 +218,23 @@ WaitAfterEscape() {
 }
 
 # The right arrow held from the title runs into the first pit; 300 ms of wait follow the fall.
-# Right is pressed before Enter: X repeats the last key pressed, and each repeat would wake the
-# game in its wait.
 WaitAfterFall() {
-  local from
-  WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
-  xdotool keydown Right
-  from=$(Now)
-  Hold Return 0.2
+  PlayWithRightHeld
   WaitUntilStill 10000 || { xdotool keyup Right; MISSED="play went on for 10 s"; Close "after the fall"; return 1; }
   Close "in the wait after a fall, before the Lose screen"
   xdotool keyup Right
-  NotBefore "$from" "$FramesToPit" && InTime "$RUNNING_AT" 300
+  NotBefore "$PLAY_FROM" "$FramesToPit" && InTime "$RUNNING_AT" 300
 }
 
 OnLose() {
-  WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
-  xdotool keydown Right
-  Hold Return 0.2
-  WaitForPicture "$GAME_FOLDER/img/loose.png" 0.05 10
-  xdotool keyup Right
+  LoseShown
   Close "on the Lose screen"
 }
 
 # Space leaves the Lose screen; 600 ms of waits follow before the Escape check.
 WaitAfterLose() {
   local from
-  WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
-  xdotool keydown Right
-  Hold Return 0.2
-  WaitForPicture "$GAME_FOLDER/img/loose.png" 0.05 10
-  xdotool keyup Right
+  LoseShown
   Sleeps
   from=$(Now)
   xdotool keydown space
@@ -244,36 +246,22 @@ WaitAfterLose() {
 
 # The goal reached; 600 ms of waits follow before the Win screen.
 WaitAfterGoal() {
-  local from
-  WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
-  xdotool keydown Right
-  from=$(Now)
-  Hold Return 0.2
+  PlayWithRightHeld
   WaitUntilStill 30000 || { xdotool keyup Right; MISSED="play went on for 30 s"; Close "after the goal"; return 1; }
   Close "in the wait after the goal, before the Win screen"
   xdotool keyup Right
-  NotBefore "$from" "$FramesToGoal" && InTime "$RUNNING_AT" 600
+  NotBefore "$PLAY_FROM" "$FramesToGoal" && InTime "$RUNNING_AT" 600
 }
 
 OnWin() {
-  WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
-  xdotool keydown Right
-  Hold Return 0.2
-  sleep "$((FramesToGoal / 60))"
-  WaitForPicture "$GAME_FOLDER/img/win.png" 0.05 20
-  xdotool keyup Right
+  WinShown
   Close "on the Win screen"
 }
 
 # Space leaves the Win screen; 300 ms of wait follow before the Escape check.
 WaitAfterWin() {
   local from
-  WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
-  xdotool keydown Right
-  Hold Return 0.2
-  sleep "$((FramesToGoal / 60))"
-  WaitForPicture "$GAME_FOLDER/img/win.png" 0.05 20
-  xdotool keyup Right
+  WinShown
   Sleeps
   from=$(Now)
   xdotool keydown space
@@ -374,7 +362,7 @@ Pixels() { compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print $1 }'; }
 echo "== focus taken away and given back"
 StartGame focus "$FLAT_FOLDER"
 root=$(RootWindow)
-WaitForPicture "$GAME_FOLDER/img/start.png" 0.02 10
+TitleShown
 for tries in $(seq 50); do
   (( $(Loudest) > 1000 )) && break
   sleep 0.1

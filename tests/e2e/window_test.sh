@@ -17,13 +17,7 @@ set -uo pipefail
 here=$(dirname "$0")
 source "$here/xvfb.sh"
 
-[[ $# -eq 2 ]] || { echo "usage: $0 BUILD_DIR SOURCE_DIR" >&2; exit 2; }
-build=$(realpath "$1")
-source_dir=$(realpath "$2")
-game=$build/tessarun
-closer=$build/tests/sdl/tessarun_close_window
-[[ -x $game ]] || Fail "no game binary at $game"
-[[ -x $closer ]] || Fail "no tessarun_close_window at $closer"
+TakeBuildAndSource --closer "$@"
 NeedTools Xvfb xdotool xwininfo import compare od
 
 trap CleanUp EXIT

@@ -13,6 +13,23 @@ NeedTools() {
   done
 }
 
+# The arguments of the scripts that run the game itself, BUILD_DIR SOURCE_DIR: sets build,
+# source_dir and game (the binary). With --closer, also closer, the program that closes a window
+# as a window manager's close button does.
+TakeBuildAndSource() {
+  local want_closer=
+  [[ ${1:-} == --closer ]] && { want_closer=1; shift; }
+  [[ $# -eq 2 ]] || { echo "usage: $0 BUILD_DIR SOURCE_DIR" >&2; exit 2; }
+  build=$(realpath "$1")
+  source_dir=$(realpath "$2")
+  game=$build/tessarun
+  [[ -x $game ]] || Fail "no game binary at $game"
+  if [[ -n $want_closer ]]; then
+    closer=$build/tests/sdl/tessarun_close_window
+    [[ -x $closer ]] || Fail "no tessarun_close_window at $closer"
+  fi
+}
+
 # Copies the game's files from $1 into a new folder, named in GAME_FOLDER.
 MakeGameFolder() {
   local source=$1 file

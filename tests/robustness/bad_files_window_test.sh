@@ -16,11 +16,7 @@ set -uo pipefail
 here=$(dirname "$0")
 source "$here/../e2e/xvfb.sh"
 
-[[ $# -eq 2 ]] || { echo "usage: $0 BUILD_DIR SOURCE_DIR" >&2; exit 2; }
-build=$(realpath "$1")
-source_dir=$(realpath "$2")
-game=$build/tessarun
-[[ -x $game ]] || Fail "no game binary at $game"
+TakeBuildAndSource "$@"
 NeedTools Xvfb xdotool xwininfo import compare convert
 
 trap CleanUp EXIT
