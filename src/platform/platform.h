@@ -79,8 +79,13 @@ int PresentFrame();
 
 // --- Text -----------------------------------------------------------------------------------
 // Size in pixels of the default font: a monospaced face with Japanese glyphs, not smoothed.
+// A size of 0 or less is refused and the last size stays.
 int SetTextSize(int pixels);
-Color MakeColor(int red, int green, int blue);
+// The same packing in every backend, so it lives here: each part is taken modulo 256.
+constexpr Color MakeColor(int red, int green, int blue) {
+  return (static_cast<Color>(red & 0xFF) << 16) | (static_cast<Color>(green & 0xFF) << 8) |
+         static_cast<Color>(blue & 0xFF);
+}
 // UTF-8 text in the default font, top-left corner at (x, y).
 int DrawText(int x, int y, const char* text, Color color);
 // printf formatting of one integer, then as DrawText.

@@ -209,13 +209,9 @@ int PresentFrame() {
 // --- Text ---
 
 int SetTextSize(int pixels) {
+  if (pixels <= 0) return -1;
   backend.textSize = pixels;
   return 0;
-}
-
-Color MakeColor(int red, int green, int blue) {
-  return (static_cast<Color>(red & 0xFF) << 16) | (static_cast<Color>(green & 0xFF) << 8) |
-         static_cast<Color>(blue & 0xFF);
 }
 
 int DrawText(int x, int y, const char* text, Color color) {

@@ -170,11 +170,6 @@ int SetTextSize(int pixels) {
   return 0;
 }
 
-Color MakeColor(int red, int green, int blue) {
-  return (static_cast<Color>(red & 0xFF) << 16) | (static_cast<Color>(green & 0xFF) << 8) |
-         static_cast<Color>(blue & 0xFF);
-}
-
 int DrawText(int x, int y, const char* line, Color color) {
   if (!line) return -1;
   if (!FontOfSize(text.size)) return -1;
