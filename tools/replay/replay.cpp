@@ -33,10 +33,6 @@ std::string PictureName(const PictureSet (&sets)[N], int32_t image) {
   return std::to_string(image);  // a picture that failed to load
 }
 
-void HoldKeys(uint8_t keys) {
-  for (int i = 0; i < 6; ++i) headless::SetKeyDown(ReplayKeys[i].key, keys & (1u << i));
-}
-
 // Walks through a script a frame at a time.
 class ScriptCursor {
  public:
@@ -58,6 +54,10 @@ class ScriptCursor {
 
 }  // namespace
 
+void HoldReplayKeys(uint8_t keys) {
+  for (int i = 0; i < 6; ++i) headless::SetKeyDown(ReplayKeys[i].key, keys & (1u << i));
+}
+
 ReplayResult RunReplay(const ReplayScript& script, std::FILE* out, const ReplayWatch& watch) {
   headless::Reset();
   headless::SetRecording(watch.recordDrawing);
@@ -74,7 +74,7 @@ ReplayResult RunReplay(const ReplayScript& script, std::FILE* out, const ReplayW
     if (cursor.AtEnd())
       headless::CloseWindow();
     else
-      HoldKeys(cursor.Keys());
+      HoldReplayKeys(cursor.Keys());
   };
   holdNextKeysOrStop();
 

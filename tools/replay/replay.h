@@ -32,6 +32,9 @@ struct ReplayWatch {
   bool recordDrawing = false;
 };
 
+// Holds down on the headless backend exactly the keys given (bits of ReplayKeys).
+void HoldReplayKeys(uint8_t keys);
+
 // Runs the game from the working directory as a program that has just started. Every replay
 // in one process starts from the same state.
 ReplayResult RunReplay(const ReplayScript& script, std::FILE* out, const ReplayWatch& watch = {});

@@ -63,6 +63,13 @@ std::string ReadLine(std::string_view line, ReplayScript::Run& run) {
 
 }  // namespace
 
+std::string ReplayKeyNames(uint8_t keys) {
+  std::string names;
+  for (int i = 0; i < 6; ++i)
+    if (keys & (1u << i)) names += std::string(names.empty() ? "" : " ") + ReplayKeys[i].name;
+  return names.empty() ? "-" : names;
+}
+
 std::optional<ReplayScript> ParseReplayScript(std::string_view text, std::string& error) {
   ReplayScript script;
   int64_t lineNumber = 0;

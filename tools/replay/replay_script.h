@@ -31,6 +31,8 @@ struct ReplayKey {
   int key;
 };
 extern const ReplayKey ReplayKeys[6];
+// The keys as a script line names them: "Left Right", or "-" for none.
+std::string ReplayKeyNames(uint8_t keys);
 
 // Reads a script. On a line that cannot be read, gives nothing and puts "LINE: message" (the
 // line counted from 1) in error.

@@ -7,16 +7,12 @@
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
 #include "shell/game.h"
-#include "tools/replay/replay_script.h"
+#include "tools/replay/replay.h"
 #include "tools/soak/memory_use.h"
 #include "tools/soak/play_bounds.h"
 #include "tools/soak/random_keys.h"
 
 namespace {
-
-void HoldKeys(uint8_t keys) {
-  for (int i = 0; i < 6; ++i) headless::SetKeyDown(ReplayKeys[i].key, keys & (1u << i));
-}
 
 // Writes keys frame by frame as replay script lines, a line per run of equal keys.
 class ScriptWriter {
@@ -33,10 +29,7 @@ class ScriptWriter {
  private:
   void Flush() {
     if (!out_ || count_ == 0) return;
-    std::string line;
-    for (int i = 0; i < 6; ++i)
-      if (keys_ & (1u << i)) line += std::string(line.empty() ? "" : " ") + ReplayKeys[i].name;
-    if (line.empty()) line = "-";
+    std::string line = ReplayKeyNames(keys_);
     if (count_ > 1) line += " *" + std::to_string(count_);
     std::fprintf(out_, "%s\n", line.c_str());
     count_ = 0;
@@ -65,7 +58,7 @@ SoakReport RunSoak(const SoakOptions& options) {
     // where their pictures overlap.
     const bool atEnemy = playerX == enemyX + 10 && playerY > enemyY - 80 && playerY < enemyY + 80;
     const uint8_t held = keys.Next(gameState, atEnemy);
-    HoldKeys(held);
+    HoldReplayKeys(held);
     script.Add(held);
   };
   if (options.frames <= 0)

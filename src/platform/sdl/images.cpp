@@ -144,7 +144,7 @@ bool SizeOf(const char* path, const SheetFuture& sheet, int& width, int& height)
 }  // namespace
 
 void ReleasePictures() {
-  images.loader.reset();  // finishes what it was given first
+  images.loader.reset();  // drops the decoding not yet begun (loader_thread.h)
   images = Images{};
 }
 

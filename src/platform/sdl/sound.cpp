@@ -2,9 +2,10 @@
 // sound gets its own group of mixer channels, one per play that may overlap.
 //
 // Decoding a minute of music takes longer than the rest of start-up, so it runs on a thread of
-// its own, below the game's thread in priority (thread_priority.cpp), while the game goes on: a play asked for before the decoding is done starts the
-// moment it is (checked between frames), which is a few frames into the title at worst. A file
-// that is missing, or is not MP3 (or WAV/OGG) by its first bytes, gives -1 at once.
+// its own, below the game's thread in priority (thread_priority.cpp), while the game goes on:
+// a play asked for before the decoding is done starts the moment it is (checked between
+// frames), which is a few frames into the title at worst. A file that is missing, or is not
+// MP3 (or WAV/OGG) by its first bytes, gives -1 at once.
 //
 // When every channel of a sound is busy, a new play takes over the one that has played longest:
 // the newest play is the one the player just asked for, and the oldest is the nearest its end.
