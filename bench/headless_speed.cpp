@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "percentile.h"
 
 namespace bench {
 
@@ -55,11 +56,6 @@ double TimeReplay(const std::string& folder, const std::string& script) {
   const Ended ended = WaitForProcess(pid);
   const double seconds = (NowNanoseconds() - start) / 1e9;
   return ended.exitedNormally && ended.exitCode == 0 ? seconds : -1;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "allocations.h"
 #include "frame_cost.h"
 #include "headless_speed.h"
+#include "percentile.h"
 #include "platform/platform.h"
 #include "play/play_state.h"
 #include "play_scene.h"
@@ -71,12 +72,6 @@ bool GoToGameFolder() {
       return true;
   }
   return false;
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return -1;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 struct FrameAllocations {
@@ -273,10 +268,10 @@ int main(int argc, char** argv) {
       title.push_back(run.titleFrameMs);
     }
     if (!first.empty()) {
-      const double median = Median(first);
+      const double median = bench::Median(first);
       std::printf("4 start-up        %.0f ms to the first frame, median of %zu launches (title "
                   "shown at %.0f ms)   goal <= 300 ms   %s\n",
-                  median, first.size(), Median(title), Verdict(median <= 300));
+                  median, first.size(), bench::Median(title), Verdict(median <= 300));
     } else {
       std::printf("4 start-up        not measured\n");
     }

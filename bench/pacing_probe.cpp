@@ -12,15 +12,12 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "percentile.h"
 #include "play_scene.h"
 
 namespace {
 
-double Percentile(std::vector<double> values, double share) {
-  std::sort(values.begin(), values.end());
-  const size_t index = std::min(values.size() - 1, static_cast<size_t>(share * values.size()));
-  return values[index];
-}
+using bench::Percentile;
 
 const char* Verdict(bool met) { return met ? "met" : "NOT MET"; }
 
