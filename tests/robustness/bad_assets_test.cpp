@@ -8,8 +8,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 #include "platform/headless/headless.h"
@@ -76,13 +74,6 @@ const Asset Assets[] = {
     {"img/hit.png", All(hitImages)},
     {"sound/titleBgm.mp3", {&titleBgm}},
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // A game folder with the shipped files, one of them spoilt.
 void Spoil(const TestFolder& folder, const std::string& file, Fault fault) {

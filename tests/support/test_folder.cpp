@@ -2,6 +2,7 @@
 #include "support/test_folder.h"
 
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "stage/level_file.h"
@@ -30,6 +31,13 @@ void TestFolder::Write(const std::string& name, const std::string& bytes) const 
 }
 
 void TestFolder::Remove(const std::string& name) const { fs::remove_all(path_ / name); }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 namespace {
 

@@ -27,6 +27,9 @@ class TestFolder {
 // The project's folder, which holds the shipped level, img/ and sound/.
 std::filesystem::path ProjectFolder();
 
+// A whole file, bytes as they are; "" when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
 // Level files from pictures of the level: one string per row, one character per column.
 // Rows and columns not given are left out of the file (their cells get no value).
 //   CollisionCsv: '#' solid (1), '.' open (0).
