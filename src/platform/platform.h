@@ -22,9 +22,18 @@ constexpr int KeyRight = 0xCD;
 using Color = unsigned int;
 
 // --- Start-up and shutdown -------------------------------------------------------------------
-// Before InitPlatform: run in a window (windowed 1) with this title.
+// Before InitPlatform: run in a window (windowed 1) with this title; not windowed (0), the
+// frame fills the desktop instead.
 int SetWindowed(int windowed);
 int SetWindowTitle(const char* title);
+// Before InitPlatform: the window's interior at start, as the player asked for it, in place of
+// the size that fits the desktop. Whatever the window's size, the drawing area of SetScreenMode
+// is shown whole in it, scaled and centred.
+int SetWindowInterior(int width, int height);
+// No window interior is smaller than this: the frame at a quarter of its size on each side is
+// already hard to play, and a window dragged smaller would show nothing a player can use.
+constexpr int MinimumWindowWidth = 480;
+constexpr int MinimumWindowHeight = 270;
 // Window, drawing, sound and keys ready: 0, or -1 when no window can be opened. A machine
 // without a sound device still starts; its sound handles are then -1.
 int InitPlatform();
@@ -32,7 +41,9 @@ int InitPlatform();
 const char* PlatformError();
 // Every later drawing goes off-screen; only PresentFrame shows it.
 int DrawToBackBuffer();
-// Drawing area and window interior width x height, window centred and not resizable.
+// Drawing area width x height. The window's interior is that size too where the desktop has
+// room for it, and otherwise the largest of the same shape that fits; the player may resize
+// the window or make it fullscreen, and the drawing area is shown whole, scaled, in any case.
 // The refresh rate is asked for but has no effect in a window.
 int SetScreenMode(int width, int height, int colourBits, int refreshRate);
 // Releases everything and closes the window.

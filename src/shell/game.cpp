@@ -53,8 +53,9 @@ bool RunPass(const TileMap& tileMap, const CollisionMap& collisionMap) {
 
 void resetView() { scrollX = 0; }
 
-int RunGame() {
-  SetWindowed(1);
+int RunGame(const DisplayChoice& display) {
+  SetWindowed(display.fullscreen ? 0 : 1);
+  if (display.windowWidth > 0) SetWindowInterior(display.windowWidth, display.windowHeight);
   SetWindowTitle("Tessarun");
   if (InitPlatform() != 0) {
     std::fprintf(stderr, "tessarun: cannot start: %s\n", PlatformError());

@@ -7,6 +7,8 @@
 // shape differs; at exactly the frame's size nothing is scaled.
 #pragma once
 
+#include "platform/platform.h"
+
 namespace tessarun::sdl {
 
 struct Box {
@@ -19,11 +21,6 @@ struct Borders {
   int top = 0, left = 0, bottom = 0, right = 0;
   bool operator==(const Borders&) const = default;
 };
-
-// No window smaller than this interior: the frame at a quarter of its size on each side is
-// already hard to play, and a window dragged smaller shows nothing a player can use.
-constexpr int MinimumWindowWidth = 480;
-constexpr int MinimumWindowHeight = 270;
 
 // The largest rectangle of frameWidth x frameHeight's shape that fits in an area of
 // areaWidth x areaHeight, centred in it (x and y from the area's top-left corner). Sides are

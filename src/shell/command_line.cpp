@@ -1,0 +1,120 @@
+// The command line: see command_line.h.
+#include "shell/command_line.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/platform.h"
+
+#ifndef TESSARUN_VERSION
+#error "the build gives the version as TESSARUN_VERSION"
+#endif
+
+namespace {
+
+// A window as large as 16384 pixels on a side is more than any desktop, and still a size that
+// every window system accepts; the smallest is the smallest the window can be dragged to.
+constexpr int MaximumSide = 16384;
+
+// A decimal number of at most five digits, nothing else.
+bool ReadSide(std::string_view text, int& side) {
+  if (text.empty() || text.size() > 5) return false;
+  side = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return false;
+    side = side * 10 + (digit - '0');
+  }
+  return true;
+}
+
+// WIDTHxHEIGHT, as the window's interior; "" when it will do, else why not.
+std::string ReadWindowSize(std::string_view text, DisplayChoice& display) {
+  const std::string quoted = "'" + std::string(text) + "'";
+  const size_t cross = text.find('x');
+  int width = 0, height = 0;
+  if (cross == std::string_view::npos || !ReadSide(text.substr(0, cross), width) ||
+      !ReadSide(text.substr(cross + 1), height))
+    return "bad window size " + quoted + ": give WIDTHxHEIGHT, for example 1366x768";
+  if (width < MinimumWindowWidth || height < MinimumWindowHeight)
+    return "window size " + quoted + " is too small: at least " + std::to_string(MinimumWindowWidth) +
+           "x" + std::to_string(MinimumWindowHeight);
+  if (width > MaximumSide || height > MaximumSide)
+    return "window size " + quoted + " is too large: at most " + std::to_string(MaximumSide) +
+           " on a side";
+  display.windowWidth = width;
+  display.windowHeight = height;
+  return "";
+}
+
+CommandLine Refused(std::string why) {
+  CommandLine line;
+  line.action = CommandLine::Refuse;
+  line.refusal = std::move(why) + " (tessarun --help lists the options)";
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument = argv[index] ? argv[index] : "";
+    if (argument == "--help" || argument == "-h") {
+      line.action = CommandLine::ShowHelp;
+      return line;
+    }
+    if (argument == "--version") {
+      line.action = CommandLine::ShowVersion;
+      return line;
+    }
+    if (argument == "--fullscreen") {
+      line.display.fullscreen = true;
+      continue;
+    }
+    if (argument == "--window" || argument.starts_with("--window=")) {
+      std::string_view size;
+      if (argument != "--window") {
+        size = argument.substr(std::strlen("--window="));
+      } else if (index + 1 < argc && argv[index + 1]) {
+        size = argv[++index];
+      } else {
+        return Refused("--window needs a size, for example --window 1366x768");
+      }
+      std::string why = ReadWindowSize(size, line.display);
+      if (!why.empty()) return Refused(std::move(why));
+      continue;
+    }
+    if (argument.starts_with("-")) return Refused("unknown option '" + std::string(argument) + "'");
+    return Refused("unexpected argument '" + std::string(argument) + "'");
+  }
+  return line;
+}
+
+const char* HelpText() {
+  return "Usage: tessarun [--fullscreen] [--window WIDTHxHEIGHT]\n"
+         "Run and jump through one level, shoot the creature for points, reach the goal at\n"
+         "the right end. The game reads map.csv, collision.csv, img/ and sound/ from the\n"
+         "working directory, or else from the folder the program is in.\n"
+         "\n"
+         "Options:\n"
+         "  --fullscreen            start fullscreen\n"
+         "  --window WIDTHxHEIGHT   start in a window of that inner size, e.g. 1366x768\n"
+         "                          (at least 480x270; without it the window fits the desktop)\n"
+         "  --help                  show this help and quit\n"
+         "  --version               show the version and quit\n"
+         "\n"
+         "Keys:\n"
+         "  Enter            on the title: start a game\n"
+         "  Right, Left      run; steer the shot\n"
+         "  B                jump\n"
+         "  Space            fire; on the win and lose screens: back to the title\n"
+         "  Escape           leave the game; held a moment after a game: quit\n"
+         "  F11, Alt+Enter   fullscreen, and back to the window\n"
+         "\n"
+         "The window can be resized and maximised: the picture keeps its shape.\n"
+         "\n"
+         "Exit status: 0 when the player has left the game, 1 when it cannot start (no\n"
+         "display, a level file it cannot use), 2 for an option it does not know.\n";
+}
+
+const char* VersionText() { return "tessarun " TESSARUN_VERSION "\n"; }

@@ -1,0 +1,30 @@
+// What the player can ask for when starting the game: how it is shown (fullscreen, or a window
+// of a given size), the help and the version. Nothing here changes how the game plays.
+#pragma once
+
+#include <string>
+
+// How the finished frames reach the screen. The game always draws 1920 x 1080; the window shows
+// that whole, scaled to fit.
+struct DisplayChoice {
+  bool fullscreen = false;
+  // The window's interior at start; 0 x 0 lets it fit the desktop.
+  int windowWidth = 0;
+  int windowHeight = 0;
+};
+
+struct CommandLine {
+  enum Action { Play, ShowHelp, ShowVersion, Refuse };
+  Action action = Play;
+  DisplayChoice display;
+  // For Refuse: one line that names the argument refused.
+  std::string refusal;
+};
+
+// Reads the arguments after the program's name, in order; the first that asks for help or the
+// version, or that cannot be used, decides.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The text of --help (the options and the keys) and of --version, each ending in a newline.
+const char* HelpText();
+const char* VersionText();

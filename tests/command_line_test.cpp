@@ -1,0 +1,98 @@
+// The command line: what each argument asks for, and the one line that refuses a bad one.
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+CommandLine Parse(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "tessarun");
+  return ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
+}
+
+struct Accepted {
+  std::vector<const char*> arguments;
+  CommandLine::Action action;
+  bool fullscreen;
+  int width, height;
+};
+
+TEST(CommandLine, Accepted) {
+  const Accepted cases[] = {
+      {{}, CommandLine::Play, false, 0, 0},
+      {{"--fullscreen"}, CommandLine::Play, true, 0, 0},
+      {{"--window", "1366x768"}, CommandLine::Play, false, 1366, 768},
+      {{"--window=1000x700"}, CommandLine::Play, false, 1000, 700},
+      {{"--window", "480x270"}, CommandLine::Play, false, 480, 270},
+      {{"--window", "16384x16384"}, CommandLine::Play, false, 16384, 16384},
+      // Both: fullscreen at start, and that window when the player leaves fullscreen.
+      {{"--fullscreen", "--window", "1280x720"}, CommandLine::Play, true, 1280, 720},
+      // The last size given stands.
+      {{"--window", "800x600", "--window", "1024x576"}, CommandLine::Play, false, 1024, 576},
+      {{"--help"}, CommandLine::ShowHelp, false, 0, 0},
+      {{"-h"}, CommandLine::ShowHelp, false, 0, 0},
+      {{"--version"}, CommandLine::ShowVersion, false, 0, 0},
+      // Help asked for before a bad argument is read is help.
+      {{"--help", "--bogus"}, CommandLine::ShowHelp, false, 0, 0},
+  };
+  for (const Accepted& test : cases) {
+    std::string joined;
+    for (const char* argument : test.arguments) joined += std::string(argument) + " ";
+    SCOPED_TRACE(joined);
+    const CommandLine line = Parse(test.arguments);
+    EXPECT_EQ(line.action, test.action) << line.refusal;
+    EXPECT_EQ(line.display.fullscreen, test.fullscreen);
+    EXPECT_EQ(line.display.windowWidth, test.width);
+    EXPECT_EQ(line.display.windowHeight, test.height);
+  }
+}
+
+struct Refused {
+  std::vector<const char*> arguments;
+  const char* refusal;  // how the line refusing it begins
+};
+
+TEST(CommandLine, RefusedWithOneLineNamingTheArgument) {
+  const Refused cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-f"}, "unknown option '-f'"},
+      {{"--fullscreen", "--windowed"}, "unknown option '--windowed'"},
+      {{"level.csv"}, "unexpected argument 'level.csv'"},
+      {{"--window"}, "--window needs a size"},
+      {{"--window", "1366"}, "bad window size '1366'"},
+      {{"--window", "1366x"}, "bad window size '1366x'"},
+      {{"--window", "x768"}, "bad window size 'x768'"},
+      {{"--window", "1366X768"}, "bad window size '1366X768'"},
+      {{"--window", "-1366x768"}, "bad window size '-1366x768'"},
+      {{"--window", "1366x768x2"}, "bad window size '1366x768x2'"},
+      {{"--window", " 1366x768"}, "bad window size ' 1366x768'"},
+      {{"--window", "99999999999x768"}, "bad window size '99999999999x768'"},
+      {{"--window="}, "bad window size ''"},
+      {{"--window", "479x270"}, "window size '479x270' is too small: at least 480x270"},
+      {{"--window", "640x100"}, "window size '640x100' is too small"},
+      {{"--window", "16385x768"}, "window size '16385x768' is too large"},
+      {{"--window", "0x0"}, "window size '0x0' is too small"},
+  };
+  for (const Refused& test : cases) {
+    std::string joined;
+    for (const char* argument : test.arguments) joined += std::string(argument) + " ";
+    SCOPED_TRACE(joined);
+    const CommandLine line = Parse(test.arguments);
+    EXPECT_EQ(line.action, CommandLine::Refuse);
+    EXPECT_EQ(line.refusal.rfind(test.refusal, 0), 0u) << line.refusal;
+    EXPECT_EQ(line.refusal.find('\n'), std::string::npos) << "one line only";
+  }
+}
+
+TEST(CommandLine, HelpNamesEveryOptionAndKey) {
+  const std::string help = HelpText();
+  for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--help", "--version",
+                           "Enter", "Right, Left", "B ", "Space", "Escape", "F11, Alt+Enter"})
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  EXPECT_EQ(std::string(VersionText()).rfind("tessarun ", 0), 0u);
+}
+
+}  // namespace
