@@ -13,6 +13,13 @@ namespace tessarun::sdl {
 // --- window.cpp ---
 // The game's window, or nullptr before InitPlatform and after EndPlatform.
 SDL_Window* Window();
+// Shows the window if it is still hidden.
+void ShowWindow();
+// Places the window again once the window manager has told its borders, which it does a moment
+// after the window is shown; called as events are handled.
+void SettleWindow();
+// Desktop fullscreen, or back to the window (F11 and Alt+Enter).
+void ToggleFullscreen();
 
 // --- events.cpp ---
 // A newly opened window: open and active.
@@ -44,6 +51,10 @@ const FrameTimes& LastFrameTimes();
 // For the benchmark: while on, PresentFrame finishes the frame in memory and returns at once,
 // neither pacing nor handing it over, so that the drawing of frames can be timed back to back.
 void SetDrawOnly(bool on);
+
+// --- keyboard.cpp ---
+// A key pressed or let go: F11 and Alt+Enter switch fullscreen.
+void HandleKey(const SDL_KeyboardEvent& key);
 
 // --- sound.cpp ---
 // Opens the sound device if there is one; without one the game plays silently.

@@ -26,6 +26,10 @@ void Handle(const SDL_Event& event) {
     events.closed = true;
     return;
   }
+  if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+    HandleKey(event.key);
+    return;
+  }
   if (event.type != SDL_WINDOWEVENT) return;
   switch (event.window.event) {
     case SDL_WINDOWEVENT_CLOSE:
@@ -75,6 +79,7 @@ using namespace tessarun::sdl;
 int PumpMessages() {
   if (!Window()) return -1;
   HandlePending();
+  SettleWindow();
   StartWaitingPlays();
   if (!events.closed && !events.Active()) {
     PauseSound(true);
@@ -100,6 +105,7 @@ int WaitMillis(int milliseconds) {
       HandlePending();
     }
   }
+  SettleWindow();
   StartWaitingPlays();
   return events.closed ? -1 : 0;
 }

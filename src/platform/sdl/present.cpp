@@ -269,7 +269,7 @@ int PresentFrame() {
   presenter.canvas.Finish();
   if (presenter.drawOnly) return 0;
   // A game that never set a screen mode is shown at its first frame.
-  if (SDL_GetWindowFlags(presenter.window) & SDL_WINDOW_HIDDEN) SDL_ShowWindow(presenter.window);
+  ShowWindow();
   presenter.pacer->BeforePresent();
   presenter.times.handOverStarted = NowNanoseconds();
   HandOver();

@@ -1,7 +1,14 @@
-// The window: start-up, screen mode, shutdown, and telling the player when the game cannot go
-// on. The window is opened hidden by InitPlatform, so that a machine where no window can open
-// fails there, and is shown once SetScreenMode has given it its size (or at the first frame),
-// so the player never sees it jump from a default size to the game's.
+// The window: start-up, its size and place, fullscreen, shutdown, and telling the player when
+// the game cannot go on. The window is opened hidden by InitPlatform, so that a machine where no
+// window can open fails there, and is shown once SetScreenMode has given it its size (or at the
+// first frame), so the player never sees it jump from a default size to the game's.
+//
+// Its size: the drawing area's own (1920 x 1080) where the desktop's usable area has room for
+// that with the window manager's borders, else the largest of the same shape that fits, unless
+// the player asked for a size. The borders are known only once the window is shown, so it is
+// placed once before (as if it had none) and again after, when they turn out to need room.
+// The player can resize it, maximise it and make it fullscreen; present.cpp shows the drawing
+// area whole in whatever size it has.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +16,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/window_fit.h"
 
 namespace tessarun::sdl {
 
@@ -22,7 +30,16 @@ struct WindowState {
   // The drawing area until SetScreenMode says otherwise: a small default window.
   int width = 640;
   int height = 480;
+  // The interior the player asked for; 0 x 0 fits the window to the desktop.
+  int askedWidth = 0;
+  int askedHeight = 0;
+  // The window manager gives the borders a moment after the window is shown: until then, or
+  // until SettleTime has passed, the window waits to be placed again for them.
+  bool placedWithBorders = false;
+  int64_t settleUntil = 0;
 };
+
+constexpr int64_t SettleTime = 1'000'000'000;
 
 WindowState state;
 
@@ -35,9 +52,76 @@ int Fail(const std::string& reason) {
   return -1;
 }
 
+Box UsableArea() {
+  int display = SDL_GetWindowDisplayIndex(state.window);
+  if (display < 0) display = 0;
+  SDL_Rect area;
+  if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0)
+    return {0, 0, state.width, state.height};
+  return {area.x, area.y, area.w, area.h};
+}
+
+// What the window manager draws around the interior; none before the window is shown, or
+// where there is no window manager.
+Borders WindowBorders() {
+  Borders borders;
+  if (SDL_GetWindowBordersSize(state.window, &borders.top, &borders.left, &borders.bottom,
+                               &borders.right) != 0)
+    return {};
+  return borders;
+}
+
+// Gives the window its size and place for these borders. A fullscreen window keeps them for
+// when the player leaves fullscreen.
+void PlaceWindow(const Borders& borders) {
+  state.placedWithBorders = borders != Borders{};
+  const Box usable = UsableArea();
+  const Box box =
+      state.askedWidth > 0
+          ? CentredWindow(usable, borders, state.askedWidth, state.askedHeight)
+          : StartUpWindow(usable, borders, state.width, state.height);
+  SDL_SetWindowSize(state.window, box.width, box.height);
+  SDL_SetWindowPosition(state.window, box.x, box.y);
+}
+
 }  // namespace
 
 SDL_Window* Window() { return state.window; }
+
+bool IsFullscreen() { return (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+// The window is about to appear with borders whose size is not known yet.
+void AwaitBorders() {
+  if (!state.placedWithBorders) state.settleUntil = NowNanoseconds() + SettleTime;
+}
+
+void ToggleFullscreen() {
+  if (!state.window) return;
+  const bool leaving = IsFullscreen();
+  // Desktop fullscreen: the display keeps its mode, so nothing flickers or moves the other
+  // windows, and the frame is scaled to the whole screen as to any window.
+  SDL_SetWindowFullscreen(state.window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // A game started fullscreen meets the window manager's borders only now.
+  if (leaving) AwaitBorders();
+}
+
+void ShowWindow() {
+  if (!state.window || !(SDL_GetWindowFlags(state.window) & SDL_WINDOW_HIDDEN)) return;
+  SDL_ShowWindow(state.window);
+  if (!IsFullscreen()) AwaitBorders();
+}
+
+void SettleWindow() {
+  if (state.settleUntil == 0 || !state.window) return;
+  if (NowNanoseconds() > state.settleUntil || IsFullscreen()) {
+    state.settleUntil = 0;  // no window manager, or the player has gone fullscreen
+    return;
+  }
+  const Borders borders = WindowBorders();
+  if (borders == Borders{}) return;
+  state.settleUntil = 0;
+  PlaceWindow(borders);
+}
 
 }  // namespace tessarun::sdl
 
@@ -45,6 +129,13 @@ using namespace tessarun::sdl;
 
 int SetWindowed(int windowed) {
   state.windowed = windowed != 0;
+  return 0;
+}
+
+int SetWindowInterior(int width, int height) {
+  if (width <= 0 || height <= 0) return -1;
+  state.askedWidth = width;
+  state.askedHeight = height;
   return 0;
 }
 
@@ -72,10 +163,12 @@ int InitPlatform() {
     return Fail("no display to open a window on (is DISPLAY set?)");
 
   // Not windowed: the whole desktop, the drawing area scaled to it.
-  const Uint32 flags = SDL_WINDOW_HIDDEN | (state.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
+                       (state.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   state.window = SDL_CreateWindow(state.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, state.width, state.height, flags);
   if (!state.window) return Fail(std::string("cannot open a window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(state.window, MinimumWindowWidth, MinimumWindowHeight);
   if (!StartPresenting(state.window, state.width, state.height))
     return Fail(std::string("cannot draw in the window: ") + SDL_GetError());
   StartEvents();
@@ -89,17 +182,16 @@ const char* PlatformError() { return state.error.c_str(); }
 int DrawToBackBuffer() { return 0; }
 
 // The frame buffer is 32-bit whatever is asked, and a window has no refresh rate of its own.
+// The window gets the size that fits the desktop (or the player's), not necessarily the
+// drawing area's: the frame is scaled into it.
 int SetScreenMode(int width, int height, int, int) {
   if (width <= 0 || height <= 0) return -1;
   state.width = width;
   state.height = height;
   if (!state.window) return 0;
-  if (state.windowed) {
-    SDL_SetWindowSize(state.window, width, height);
-    SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  }
+  PlaceWindow(WindowBorders());
   if (!StartPresenting(state.window, width, height)) return -1;
-  SDL_ShowWindow(state.window);
+  ShowWindow();
   return 0;
 }
 
