@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
     lastEnd = times.handOverEnded;
   }
   const char* path = tessarun::sdl::RenderingPathName();
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GetWindowSize(tessarun::sdl::Window(), &windowWidth, &windowHeight);
   EndPlatform();
   if (intervals.size() < static_cast<size_t>(frames)) {
     std::fprintf(stderr, "pacing probe: the window was closed\n");
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
   const bool enough = intervals.size() >= 600;
   const bool steady = median >= 16.4 && median <= 17.0;
   const bool smooth = under20 >= 99.0;
-  std::printf("rendering path: %s\n", path);
+  std::printf("rendering path: %s, window %dx%d%s\n", path, windowWidth, windowHeight,
+              windowWidth == 1920 && windowHeight == 1080 ? "" : " (every frame scaled)");
   std::printf("frames measured:        %zu      goal >= 600             %s\n", intervals.size(),
               Verdict(enough));
   std::printf("median interval:        %.2f ms  goal 16.7 +- 0.3 ms     %s\n", median,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Tessarun needs on Debian 12: the build tools, the SDL2 family, the font, the
-# test tools (GoogleTest, Google Benchmark, clang's libFuzzer and sanitizers, Xvfb with xdotool
-# and ImageMagick for the tests in a real window) and what the art generator uses.
+# test tools (GoogleTest, Google Benchmark, clang's libFuzzer and sanitizers, Xvfb with xdotool,
+# ImageMagick and the openbox window manager for the tests in a real window) and what the art
+# generator uses.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,8 @@ packages=(
   fonts-ipafont-gothic
   # the tests
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick
+  # a real window manager, for the tests of the window's size, resizing and fullscreen
+  openbox
   # the X server's fonts, with which SDL draws its message box under Xvfb
   xfonts-base
   # the art generator

@@ -40,13 +40,14 @@ MakeGameFolder() {
   cp -r "$source/img" "$source/sound" "$source/map.csv" "$source/collision.csv" "$GAME_FOLDER"
 }
 
-# Starts Xvfb on the first free display from :90, 1920x1080x24 and no window manager, and
-# exports DISPLAY. -noreset: by default the server resets whenever its last client leaves (each
-# xdotool, xwininfo or game run), and a game that connects during a reset finds no display.
+# Starts Xvfb on the first free display from :90, with a screen of $1 (1920x1080 unless given)
+# and no window manager, and exports DISPLAY. -noreset: by default the server resets whenever
+# its last client leaves (each xdotool, xwininfo or game run), and a game that connects during a
+# reset finds no display.
 StartXvfb() {
-  local number=90
+  local size=${1:-1920x1080} number=90
   while [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]]; do number=$((number + 1)); done
-  Xvfb ":$number" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=:$number
   local tries
@@ -57,8 +58,22 @@ StartXvfb() {
   Fail "Xvfb did not start on $DISPLAY"
 }
 
+# Starts openbox on the display, as a player's desktop has a window manager: title bars and
+# borders, placement, fullscreen, and the usable area less any panel.
+StartWindowManager() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  WM_PID=$!
+  local tries
+  for tries in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  Fail "openbox did not start on $DISPLAY"
+}
+
 CleanUp() {
   [[ -n ${GAME_PID:-} ]] && kill "$GAME_PID" 2>/dev/null
+  [[ -n ${WM_PID:-} ]] && kill "$WM_PID" 2>/dev/null
   [[ -n ${XVFB_PID:-} ]] && kill "$XVFB_PID" 2>/dev/null
   [[ -n ${GAME_FOLDER:-} ]] && rm -rf "$GAME_FOLDER"
   return 0
@@ -66,13 +81,15 @@ CleanUp() {
 
 # The game run by run: the helpers below expect $game (the binary) and set GAME_PID and WINDOW.
 
-# Starts the game in FOLDER ($GAME_FOLDER unless given), playing into a disk audio file named in
-# AUDIO, and waits for its window.
+# Starts the game in FOLDER ($GAME_FOLDER unless given) with the arguments in the array
+# GAME_ARGUMENTS (none unless set), playing into a disk audio file named in AUDIO, and waits
+# for its window.
 StartGame() {
   local name=$1 folder=${2:-$GAME_FOLDER} tries
   AUDIO=$folder/audio-$name.raw
   GAME_LOG=$folder/game-$name.log
-  (cd "$folder" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO exec "$game") >"$GAME_LOG" 2>&1 &
+  (cd "$folder" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO \
+    exec "$game" ${GAME_ARGUMENTS[@]+"${GAME_ARGUMENTS[@]}"}) >"$GAME_LOG" 2>&1 &
   GAME_PID=$!
   WINDOW=
   for tries in $(seq 100); do
