@@ -1,0 +1,884 @@
+// The frame scaler: see frame_scaler.h.
+//
+// The arithmetic, the same in every kernel so that every processor shows the same picture:
+//
+// Per axis, target pixel i covers source [i*S/T, (i+1)*S/T). Its taps are the source pixels it
+// overlaps, weighted by the share of it they cover, in 16-bit fixed point (W out of 65536). The
+// weights come from the running total of the coverage rounded at each source pixel boundary, so
+// the rounding of one boundary is not carried into the next. A target pixel that lies inside a
+// single source pixel has the one weight 65535, which still gives that pixel back exactly.
+//
+//   first pass, from the 8-bit channels c of the frame:  a = sum of floor(c * 256 * W / 65536)
+//   second pass, from the first pass's a:               b = sum of floor(a * W / 65536)
+//   the result:                                          (b + 130) >> 8
+//
+// a and b are levels in 8.8 fixed point and stay below 65281 (the weights add up to 65536 at
+// most), so 16-bit lanes hold them. Each floor loses less than 1/256 of a level; 128 rounds to
+// nearest and the 2 more make up for what two or three taps per axis lose on average. The error
+// against an exact area average stays far below one level.
+//
+// The channels travel in 16-bit lanes in two planes: "even" holds blue and red (bytes 0 and 2 of
+// a pixel), "odd" green and the undefined top byte (bytes 1 and 3), one 32-bit pair per pixel in
+// each. From a pixel, shifting its 16-bit halves left by 8 gives the even channels times 256 and
+// masking with 0xFF00 the odd ones, one operation each, and a multiply keeping the high half
+// (pmulhuw) is one tap. Because a pixel stays one 32-bit lane in both planes, the gather of the
+// horizontal pass is a 32-bit permute.
+//
+// The passes run row by row: either each target row is first mixed from its source rows (one
+// row of planes at the source width, which stays in the cache) and then narrowed or widened, or
+// each source row is first widened into a small ring of rows at the target width that the
+// target rows are then mixed from. The order with less work wins: vertically first when
+// shrinking, horizontally first when enlarging.
+#include "platform/sdl/frame_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <new>
+#include <numeric>
+#include <vector>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TESSARUN_X86_KERNELS 1
+#include <immintrin.h>
+#define TESSARUN_AVX2 __attribute__((target("avx2")))
+#define TESSARUN_AVX512 __attribute__((target("avx512f,avx512bw")))
+#else
+#define TESSARUN_X86_KERNELS 0
+#endif
+
+namespace tessarun::sdl {
+
+namespace frame_scaling {
+
+constexpr int64_t WeightOne = 65536;
+constexpr uint16_t LoneWeight = 65535;
+constexpr uint32_t RoundBias = 130;
+
+// The widest vector in pixels. Scratch rows are padded by twice this, so that a full vector
+// stored at a row's end stays inside.
+constexpr int MaxLanes = 16;
+
+inline uint32_t FirstPass(uint32_t channel, uint32_t weight) {
+  return (channel * 256u * weight) >> 16;
+}
+inline uint32_t SecondPass(uint32_t value, uint32_t weight) { return (value * weight) >> 16; }
+inline uint32_t Pack(uint32_t blue, uint32_t green, uint32_t red, uint32_t top) {
+  return ((blue + RoundBias) >> 8) | (((green + RoundBias) >> 8) << 8) |
+         (((red + RoundBias) >> 8) << 16) | (((top + RoundBias) >> 8) << 24);
+}
+
+// Memory aligned to a cache line, so that vector loads of tables never straddle two lines.
+template <typename T>
+class AlignedArray {
+ public:
+  void Allocate(size_t count) {
+    const size_t bytes = std::max<size_t>(count, 1) * sizeof(T);
+    memory_.reset(static_cast<T*>(::operator new(bytes, std::align_val_t(64))));
+    std::memset(static_cast<void*>(memory_.get()), 0, bytes);
+  }
+  T* Get() const { return memory_.get(); }
+
+ private:
+  struct Free {
+    void operator()(T* memory) const { ::operator delete(memory, std::align_val_t(64)); }
+  };
+  std::unique_ptr<T, Free> memory_;
+};
+
+// The taps of every target pixel along one axis.
+struct Axis {
+  std::vector<int32_t> first;   // first source pixel each target pixel takes
+  std::vector<int32_t> count;   // how many it takes
+  std::vector<int32_t> offset;  // where its weights start in `weight`
+  std::vector<uint16_t> weight;
+  int maxTaps = 0;
+  int period = 0;    // target pixels after which the pattern of taps repeats
+  bool lone = true;  // every target pixel takes one source pixel
+
+  Axis(int source, int target) : period(target / std::gcd(source, target)) {
+    first.resize(static_cast<size_t>(target));
+    count.resize(static_cast<size_t>(target));
+    offset.resize(static_cast<size_t>(target));
+    // In units of 1/target of a source pixel: target pixel i is [i*source, (i+1)*source),
+    // source pixel j is [j*target, (j+1)*target).
+    for (int i = 0; i < target; ++i) {
+      const int64_t begin = int64_t{i} * source, end = begin + source;
+      const int64_t firstSource = begin / target, lastSource = (end - 1) / target;
+      offset[static_cast<size_t>(i)] = static_cast<int32_t>(weight.size());
+      int64_t before = 0;  // the running total, rounded, at the previous boundary
+      int taps = 0, firstTap = 0;
+      for (int64_t j = firstSource; j <= lastSource; ++j) {
+        const int64_t covered = std::min((j + 1) * target, end) - begin;
+        const int64_t rounded = (covered * WeightOne * 2 + source) / (2 * int64_t{source});
+        const int64_t share = rounded - before;
+        before = rounded;
+        // A sliver too thin to count is no tap; it can only be at either end, so the taps
+        // stay contiguous.
+        if (share == 0) continue;
+        if (taps == 0) firstTap = static_cast<int>(j);
+        weight.push_back(static_cast<uint16_t>(std::min<int64_t>(share, LoneWeight)));
+        ++taps;
+      }
+      first[static_cast<size_t>(i)] = firstTap;
+      count[static_cast<size_t>(i)] = taps;
+      maxTaps = std::max(maxTaps, taps);
+      if (taps != 1) lone = false;
+    }
+  }
+
+  int First(int i) const { return first[static_cast<size_t>(i)]; }
+  int Count(int i) const { return count[static_cast<size_t>(i)]; }
+  const uint16_t* Weights(int i) const {
+    return &weight[static_cast<size_t>(offset[static_cast<size_t>(i)])];
+  }
+  double AverageTaps() const {
+    return static_cast<double>(weight.size()) / static_cast<double>(first.size());
+  }
+};
+
+// The horizontal pass cut into pieces of one vector of target pixels. A block reads a window
+// of twice the vector width of source pixels and makes up to a vector of target pixels from it,
+// one tap of each per layer: per layer a vector of window positions (the permute's indices)
+// and a vector of weights (the 16-bit weight in both halves of each 32-bit lane).
+struct Blocks {
+  struct Block {
+    int32_t target;  // first target pixel made
+    int32_t count;   // target pixels made, up to a vector
+    int32_t window;  // first source pixel of the window
+    int32_t layers;  // where its layers start in `data`
+  };
+  std::vector<Block> list;
+  // Per layer: `lanes` indices, then `lanes` weights. Every block has as many layers as the most
+  // taps any target pixel takes (the missing taps weigh 0), so that the kernels' loops unroll.
+  // Blocks that come out the same share their layers: scaling by a ratio of small numbers
+  // repeats every few pixels, and then the tables stay in the first-level cache.
+  AlignedArray<uint32_t> data;
+  int lanes = 0, layers = 0;
+
+  // False when a source row is narrower than a window, or one target pixel takes more source
+  // pixels than a window holds.
+  bool Build(const Axis& axis, int sourceWidth, int vectorLanes, bool splitIndices) {
+    lanes = vectorLanes;
+    const int windowWidth = 2 * lanes;
+    if (sourceWidth < windowWidth) return false;
+    const int targetWidth = static_cast<int>(axis.first.size());
+    layers = axis.maxTaps;
+    // Blocks start at the same place in each period of the pattern, so that they repeat: whole
+    // periods to a block when they are short, a period cut into blocks when long.
+    const int period = axis.period;
+    const int most = period <= lanes ? lanes / period * period : lanes;
+    std::vector<uint32_t> table;
+    std::map<std::vector<uint32_t>, int32_t> made;
+    list.clear();
+    for (int i = 0; i < targetWidth;) {
+      const int start = axis.First(i);
+      int count = 0;
+      while (i + count < targetWidth && count < most &&
+             axis.First(i + count) + axis.Count(i + count) - start <= windowWidth &&
+             !(period > lanes && count > 0 && (i + count) % period == 0))
+        ++count;
+      if (count == 0) return false;
+      // Near the row's end the window moves left so as not to read past it.
+      const int window = std::min(start, sourceWidth - windowWidth);
+      std::vector<uint32_t> block(2 * static_cast<size_t>(lanes * layers), 0);
+      for (int layer = 0; layer < layers; ++layer) {
+        const size_t at = 2 * static_cast<size_t>(lanes * layer);
+        for (int lane = 0; lane < count; ++lane) {
+          if (layer >= axis.Count(i + lane)) continue;  // weight 0
+          const uint32_t position = static_cast<uint32_t>(axis.First(i + lane) + layer - window);
+          // AVX2 permutes within 8 lanes: the low 3 bits pick the lane and the sign bit the
+          // half of the window, for a blend on the sign bit.
+          block[at + static_cast<size_t>(lane)] =
+              splitIndices ? (position & 7) | (position >= 8 ? 0x80000000u : 0) : position;
+          const uint32_t weight = axis.Weights(i + lane)[layer];
+          block[at + static_cast<size_t>(lanes + lane)] = weight | weight << 16;
+        }
+      }
+      auto [found, added] = made.try_emplace(block, static_cast<int32_t>(table.size()));
+      if (added) table.insert(table.end(), block.begin(), block.end());
+      list.push_back({i, count, window, found->second});
+      i += count;
+    }
+    data.Allocate(table.size());
+    std::copy(table.begin(), table.end(), data.Get());
+    return true;
+  }
+};
+
+// What each kernel set provides. The planes of a row are `even` and `odd`, two 16-bit values
+// per pixel each.
+struct KernelSet {
+  // `taps` source rows, weighted, into the planes of one row `width` pixels wide.
+  void (*verticalFromPixels)(const uint32_t* const* rows, const uint16_t* weights, int taps,
+                             int width, uint16_t* even, uint16_t* odd);
+  // The planes of one row, narrowed or widened, into a row of target pixels.
+  void (*horizontalFromPlanes)(const Axis& axis, const Blocks& blocks, const uint16_t* even,
+                               const uint16_t* odd, uint32_t* out);
+  // One source row, narrowed or widened, into the planes of a row.
+  void (*horizontalFromPixels)(const Axis& axis, const Blocks& blocks, const uint32_t* row,
+                               uint16_t* even, uint16_t* odd);
+  // `taps` rows of planes, weighted, into a row of target pixels `width` wide.
+  void (*verticalFromPlanes)(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
+                             const uint16_t* weights, int taps, int width, uint32_t* out);
+  // One source pixel per target pixel (every tap alone).
+  void (*gather)(const Axis& axis, const Blocks& blocks, const uint32_t* row, uint32_t* out);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Plain C++: any processor, and frames too small for the vector kernels.
+
+void VerticalFromPixelsPortable(const uint32_t* const* rows, const uint16_t* weights, int taps,
+                                int width, uint16_t* even, uint16_t* odd) {
+  for (int x = 0; x < width; ++x) {
+    uint32_t blue = 0, green = 0, red = 0, top = 0;
+    for (int t = 0; t < taps; ++t) {
+      const uint32_t pixel = rows[t][x], weight = weights[t];
+      blue += FirstPass(pixel & 0xFF, weight);
+      green += FirstPass((pixel >> 8) & 0xFF, weight);
+      red += FirstPass((pixel >> 16) & 0xFF, weight);
+      top += FirstPass(pixel >> 24, weight);
+    }
+    even[2 * x] = static_cast<uint16_t>(blue);
+    even[2 * x + 1] = static_cast<uint16_t>(red);
+    odd[2 * x] = static_cast<uint16_t>(green);
+    odd[2 * x + 1] = static_cast<uint16_t>(top);
+  }
+}
+
+void HorizontalFromPlanesPortable(const Axis& axis, const Blocks&, const uint16_t* even,
+                                  const uint16_t* odd, uint32_t* out) {
+  const int width = static_cast<int>(axis.first.size());
+  for (int i = 0; i < width; ++i) {
+    uint32_t blue = 0, green = 0, red = 0, top = 0;
+    const uint16_t* weight = axis.Weights(i);
+    for (int t = 0; t < axis.Count(i); ++t) {
+      const size_t j = static_cast<size_t>(axis.First(i) + t);
+      blue += SecondPass(even[2 * j], weight[t]);
+      red += SecondPass(even[2 * j + 1], weight[t]);
+      green += SecondPass(odd[2 * j], weight[t]);
+      top += SecondPass(odd[2 * j + 1], weight[t]);
+    }
+    out[i] = Pack(blue, green, red, top);
+  }
+}
+
+void HorizontalFromPixelsPortable(const Axis& axis, const Blocks&, const uint32_t* row,
+                                  uint16_t* even, uint16_t* odd) {
+  const int width = static_cast<int>(axis.first.size());
+  for (int i = 0; i < width; ++i) {
+    uint32_t blue = 0, green = 0, red = 0, top = 0;
+    const uint16_t* weight = axis.Weights(i);
+    for (int t = 0; t < axis.Count(i); ++t) {
+      const uint32_t pixel = row[axis.First(i) + t];
+      blue += FirstPass(pixel & 0xFF, weight[t]);
+      green += FirstPass((pixel >> 8) & 0xFF, weight[t]);
+      red += FirstPass((pixel >> 16) & 0xFF, weight[t]);
+      top += FirstPass(pixel >> 24, weight[t]);
+    }
+    even[2 * i] = static_cast<uint16_t>(blue);
+    even[2 * i + 1] = static_cast<uint16_t>(red);
+    odd[2 * i] = static_cast<uint16_t>(green);
+    odd[2 * i + 1] = static_cast<uint16_t>(top);
+  }
+}
+
+void VerticalFromPlanesPortable(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
+                                const uint16_t* weights, int taps, int width, uint32_t* out) {
+  for (int x = 0; x < width; ++x) {
+    uint32_t blue = 0, green = 0, red = 0, top = 0;
+    for (int t = 0; t < taps; ++t) {
+      blue += SecondPass(evenRows[t][2 * x], weights[t]);
+      red += SecondPass(evenRows[t][2 * x + 1], weights[t]);
+      green += SecondPass(oddRows[t][2 * x], weights[t]);
+      top += SecondPass(oddRows[t][2 * x + 1], weights[t]);
+    }
+    out[x] = Pack(blue, green, red, top);
+  }
+}
+
+void GatherPortable(const Axis& axis, const Blocks&, const uint32_t* row, uint32_t* out) {
+  const int width = static_cast<int>(axis.first.size());
+  for (int i = 0; i < width; ++i) out[i] = row[axis.First(i)];
+}
+
+constexpr KernelSet PortableKernels{VerticalFromPixelsPortable, HorizontalFromPlanesPortable,
+                                    HorizontalFromPixelsPortable, VerticalFromPlanesPortable,
+                                    GatherPortable};
+
+#if TESSARUN_X86_KERNELS
+
+// ---------------------------------------------------------------------------------------------
+// AVX-512: 16 pixels a vector; the horizontal window of 32 source pixels is gathered by one
+// two-register permute (vpermt2d).
+
+TESSARUN_AVX512 inline __m512i Pack512(__m512i even, __m512i odd) {
+  const __m512i bias = _mm512_set1_epi16(static_cast<int16_t>(RoundBias));
+  const __m512i high = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  return _mm512_or_si512(_mm512_srli_epi16(_mm512_add_epi16(even, bias), 8),
+                         _mm512_and_si512(_mm512_add_epi16(odd, bias), high));
+}
+
+// One tap of the first pass on 16 pixels.
+TESSARUN_AVX512 inline void FirstPass512(__m512i pixels, __m512i weight, __m512i& even,
+                                         __m512i& odd) {
+  const __m512i high = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
+  even = _mm512_add_epi16(even, _mm512_mulhi_epu16(_mm512_slli_epi16(pixels, 8), weight));
+  odd = _mm512_add_epi16(odd, _mm512_mulhi_epu16(_mm512_and_si512(pixels, high), weight));
+}
+
+// Taps 0: as many as `taps` says; otherwise that many, with their weights held in registers.
+template <int Taps>
+TESSARUN_AVX512 void VerticalFromPixels512Taps(const uint32_t* const* rows, const uint16_t* weights,
+                                               int taps, int width, uint16_t* even, uint16_t* odd) {
+  __m512i w[Taps > 0 ? Taps : 1];
+  for (int t = 0; t < Taps; ++t) w[t] = _mm512_set1_epi16(static_cast<int16_t>(weights[t]));
+  for (int x = 0;; x += 16) {
+    x = std::min(x, width - 16);  // the last vector overlaps the one before: same values again
+    __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
+    if constexpr (Taps > 0) {
+      for (int t = 0; t < Taps; ++t)
+        FirstPass512(_mm512_loadu_si512(rows[t] + x), w[t], sumEven, sumOdd);
+    } else {
+      for (int t = 0; t < taps; ++t)
+        FirstPass512(_mm512_loadu_si512(rows[t] + x),
+                     _mm512_set1_epi16(static_cast<int16_t>(weights[t])), sumEven, sumOdd);
+    }
+    _mm512_storeu_si512(even + 2 * x, sumEven);
+    _mm512_storeu_si512(odd + 2 * x, sumOdd);
+    if (x == width - 16) break;
+  }
+}
+
+TESSARUN_AVX512 void VerticalFromPixels512(const uint32_t* const* rows, const uint16_t* weights,
+                                           int taps, int width, uint16_t* even, uint16_t* odd) {
+  switch (taps) {
+    case 1:
+      return VerticalFromPixels512Taps<1>(rows, weights, taps, width, even, odd);
+    case 2:
+      return VerticalFromPixels512Taps<2>(rows, weights, taps, width, even, odd);
+    case 3:
+      return VerticalFromPixels512Taps<3>(rows, weights, taps, width, even, odd);
+    default:
+      return VerticalFromPixels512Taps<0>(rows, weights, taps, width, even, odd);
+  }
+}
+
+template <int Layers>
+TESSARUN_AVX512 void HorizontalFromPlanes512Layers(const Axis& axis, const Blocks& blocks,
+                                                   const uint16_t* even, const uint16_t* odd,
+                                                   uint32_t* out) {
+  const int width = static_cast<int>(axis.first.size());
+  const int layers = Layers > 0 ? Layers : blocks.layers;  // unrolled when known
+  for (const Blocks::Block& block : blocks.list) {
+    const uint32_t* layer = blocks.data.Get() + block.layers;
+    const uint16_t* evenWindow = even + 2 * block.window;
+    const uint16_t* oddWindow = odd + 2 * block.window;
+    const __m512i even0 = _mm512_loadu_si512(evenWindow),
+                  even1 = _mm512_loadu_si512(evenWindow + 32);
+    const __m512i odd0 = _mm512_loadu_si512(oddWindow), odd1 = _mm512_loadu_si512(oddWindow + 32);
+    __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
+    for (int k = 0; k < layers; ++k, layer += 32) {
+      const __m512i index = _mm512_load_si512(layer), weight = _mm512_load_si512(layer + 16);
+      sumEven = _mm512_add_epi16(
+          sumEven, _mm512_mulhi_epu16(_mm512_permutex2var_epi32(even0, index, even1), weight));
+      sumOdd = _mm512_add_epi16(
+          sumOdd, _mm512_mulhi_epu16(_mm512_permutex2var_epi32(odd0, index, odd1), weight));
+    }
+    const __m512i pixels = Pack512(sumEven, sumOdd);
+    // A block short of a vector leaves lanes the next block writes over; only at the row's
+    // end must nothing be written past it.
+    if (block.target + 16 <= width)
+      _mm512_storeu_si512(out + block.target, pixels);
+    else
+      _mm512_mask_storeu_epi32(out + block.target, static_cast<__mmask16>((1u << block.count) - 1),
+                               pixels);
+  }
+}
+
+TESSARUN_AVX512 void HorizontalFromPlanes512(const Axis& axis, const Blocks& blocks,
+                                             const uint16_t* even, const uint16_t* odd,
+                                             uint32_t* out) {
+  switch (blocks.layers) {
+    case 1:
+      return HorizontalFromPlanes512Layers<1>(axis, blocks, even, odd, out);
+    case 2:
+      return HorizontalFromPlanes512Layers<2>(axis, blocks, even, odd, out);
+    case 3:
+      return HorizontalFromPlanes512Layers<3>(axis, blocks, even, odd, out);
+    default:
+      return HorizontalFromPlanes512Layers<0>(axis, blocks, even, odd, out);
+  }
+}
+
+template <int Layers>
+TESSARUN_AVX512 void HorizontalFromPixels512Layers(const Axis&, const Blocks& blocks,
+                                                   const uint32_t* row, uint16_t* even,
+                                                   uint16_t* odd) {
+  const int layers = Layers > 0 ? Layers : blocks.layers;  // unrolled when known
+  for (const Blocks::Block& block : blocks.list) {
+    const uint32_t* layer = blocks.data.Get() + block.layers;
+    const __m512i pixels0 = _mm512_loadu_si512(row + block.window);
+    const __m512i pixels1 = _mm512_loadu_si512(row + block.window + 16);
+    __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
+    for (int k = 0; k < layers; ++k, layer += 32) {
+      const __m512i index = _mm512_load_si512(layer), weight = _mm512_load_si512(layer + 16);
+      FirstPass512(_mm512_permutex2var_epi32(pixels0, index, pixels1), weight, sumEven, sumOdd);
+    }
+    // The rows of planes are padded: a full vector fits past the last pixel.
+    _mm512_storeu_si512(even + 2 * block.target, sumEven);
+    _mm512_storeu_si512(odd + 2 * block.target, sumOdd);
+  }
+}
+
+TESSARUN_AVX512 void HorizontalFromPixels512(const Axis& axis, const Blocks& blocks,
+                                             const uint32_t* row, uint16_t* even, uint16_t* odd) {
+  switch (blocks.layers) {
+    case 1:
+      return HorizontalFromPixels512Layers<1>(axis, blocks, row, even, odd);
+    case 2:
+      return HorizontalFromPixels512Layers<2>(axis, blocks, row, even, odd);
+    case 3:
+      return HorizontalFromPixels512Layers<3>(axis, blocks, row, even, odd);
+    default:
+      return HorizontalFromPixels512Layers<0>(axis, blocks, row, even, odd);
+  }
+}
+
+template <int Taps>
+TESSARUN_AVX512 void VerticalFromPlanes512Taps(const uint16_t* const* evenRows,
+                                               const uint16_t* const* oddRows,
+                                               const uint16_t* weights, int taps, int width,
+                                               uint32_t* out) {
+  __m512i w[Taps > 0 ? Taps : 1];
+  for (int t = 0; t < Taps; ++t) w[t] = _mm512_set1_epi16(static_cast<int16_t>(weights[t]));
+  for (int x = 0;; x += 16) {
+    x = std::min(x, width - 16);
+    __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
+    const int count = Taps > 0 ? Taps : taps;
+    for (int t = 0; t < count; ++t) {
+      const __m512i weight = Taps > 0 ? w[t] : _mm512_set1_epi16(static_cast<int16_t>(weights[t]));
+      sumEven = _mm512_add_epi16(
+          sumEven, _mm512_mulhi_epu16(_mm512_loadu_si512(evenRows[t] + 2 * x), weight));
+      sumOdd = _mm512_add_epi16(sumOdd,
+                                _mm512_mulhi_epu16(_mm512_loadu_si512(oddRows[t] + 2 * x), weight));
+    }
+    _mm512_storeu_si512(out + x, Pack512(sumEven, sumOdd));
+    if (x == width - 16) break;
+  }
+}
+
+TESSARUN_AVX512 void VerticalFromPlanes512(const uint16_t* const* evenRows,
+                                           const uint16_t* const* oddRows, const uint16_t* weights,
+                                           int taps, int width, uint32_t* out) {
+  switch (taps) {
+    case 1:
+      return VerticalFromPlanes512Taps<1>(evenRows, oddRows, weights, taps, width, out);
+    case 2:
+      return VerticalFromPlanes512Taps<2>(evenRows, oddRows, weights, taps, width, out);
+    case 3:
+      return VerticalFromPlanes512Taps<3>(evenRows, oddRows, weights, taps, width, out);
+    default:
+      return VerticalFromPlanes512Taps<0>(evenRows, oddRows, weights, taps, width, out);
+  }
+}
+
+TESSARUN_AVX512 void Gather512(const Axis& axis, const Blocks& blocks, const uint32_t* row,
+                               uint32_t* out) {
+  const int width = static_cast<int>(axis.first.size());
+  for (const Blocks::Block& block : blocks.list) {
+    const uint32_t* layer = blocks.data.Get() + block.layers;
+    const __m512i pixels =
+        _mm512_permutex2var_epi32(_mm512_loadu_si512(row + block.window), _mm512_load_si512(layer),
+                                  _mm512_loadu_si512(row + block.window + 16));
+    if (block.target + 16 <= width)
+      _mm512_storeu_si512(out + block.target, pixels);
+    else
+      _mm512_mask_storeu_epi32(out + block.target, static_cast<__mmask16>((1u << block.count) - 1),
+                               pixels);
+  }
+}
+
+constexpr KernelSet Avx512Kernels{VerticalFromPixels512, HorizontalFromPlanes512,
+                                  HorizontalFromPixels512, VerticalFromPlanes512, Gather512};
+
+// ---------------------------------------------------------------------------------------------
+// AVX2: 8 pixels a vector; the horizontal window of 16 source pixels is gathered by a permute
+// of each half and a blend on the index's sign bit.
+
+TESSARUN_AVX2 inline __m256i Pack256(__m256i even, __m256i odd) {
+  const __m256i bias = _mm256_set1_epi16(static_cast<int16_t>(RoundBias));
+  const __m256i high = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+  return _mm256_or_si256(_mm256_srli_epi16(_mm256_add_epi16(even, bias), 8),
+                         _mm256_and_si256(_mm256_add_epi16(odd, bias), high));
+}
+
+TESSARUN_AVX2 inline void FirstPass256(__m256i pixels, __m256i weight, __m256i& even,
+                                       __m256i& odd) {
+  const __m256i high = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+  even = _mm256_add_epi16(even, _mm256_mulhi_epu16(_mm256_slli_epi16(pixels, 8), weight));
+  odd = _mm256_add_epi16(odd, _mm256_mulhi_epu16(_mm256_and_si256(pixels, high), weight));
+}
+
+TESSARUN_AVX2 inline __m256i Gather256(__m256i low, __m256i high, __m256i index) {
+  return _mm256_castps_si256(_mm256_blendv_ps(
+      _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, index)),
+      _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, index)), _mm256_castsi256_ps(index)));
+}
+
+// The lanes below `count` set, for a masked store at a row's end.
+TESSARUN_AVX2 inline __m256i LanesBelow(int count) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+template <int Taps>
+TESSARUN_AVX2 void VerticalFromPixels256Taps(const uint32_t* const* rows, const uint16_t* weights,
+                                             int taps, int width, uint16_t* even, uint16_t* odd) {
+  __m256i w[Taps > 0 ? Taps : 1];
+  for (int t = 0; t < Taps; ++t) w[t] = _mm256_set1_epi16(static_cast<int16_t>(weights[t]));
+  for (int x = 0;; x += 8) {
+    x = std::min(x, width - 8);
+    __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
+    if constexpr (Taps > 0) {
+      for (int t = 0; t < Taps; ++t)
+        FirstPass256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + x)), w[t],
+                     sumEven, sumOdd);
+    } else {
+      for (int t = 0; t < taps; ++t)
+        FirstPass256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + x)),
+                     _mm256_set1_epi16(static_cast<int16_t>(weights[t])), sumEven, sumOdd);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(even + 2 * x), sumEven);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(odd + 2 * x), sumOdd);
+    if (x == width - 8) break;
+  }
+}
+
+TESSARUN_AVX2 void VerticalFromPixels256(const uint32_t* const* rows, const uint16_t* weights,
+                                         int taps, int width, uint16_t* even, uint16_t* odd) {
+  switch (taps) {
+    case 1:
+      return VerticalFromPixels256Taps<1>(rows, weights, taps, width, even, odd);
+    case 2:
+      return VerticalFromPixels256Taps<2>(rows, weights, taps, width, even, odd);
+    case 3:
+      return VerticalFromPixels256Taps<3>(rows, weights, taps, width, even, odd);
+    default:
+      return VerticalFromPixels256Taps<0>(rows, weights, taps, width, even, odd);
+  }
+}
+
+template <int Layers>
+TESSARUN_AVX2 void HorizontalFromPlanes256Layers(const Axis& axis, const Blocks& blocks,
+                                                 const uint16_t* even, const uint16_t* odd,
+                                                 uint32_t* out) {
+  const int width = static_cast<int>(axis.first.size());
+  const int layers = Layers > 0 ? Layers : blocks.layers;  // unrolled when known
+  for (const Blocks::Block& block : blocks.list) {
+    const uint32_t* layer = blocks.data.Get() + block.layers;
+    const auto* evenWindow = reinterpret_cast<const __m256i*>(even + 2 * block.window);
+    const auto* oddWindow = reinterpret_cast<const __m256i*>(odd + 2 * block.window);
+    const __m256i even0 = _mm256_loadu_si256(evenWindow),
+                  even1 = _mm256_loadu_si256(evenWindow + 1);
+    const __m256i odd0 = _mm256_loadu_si256(oddWindow), odd1 = _mm256_loadu_si256(oddWindow + 1);
+    __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
+    for (int k = 0; k < layers; ++k, layer += 16) {
+      const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(layer));
+      const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i*>(layer + 8));
+      sumEven =
+          _mm256_add_epi16(sumEven, _mm256_mulhi_epu16(Gather256(even0, even1, index), weight));
+      sumOdd = _mm256_add_epi16(sumOdd, _mm256_mulhi_epu16(Gather256(odd0, odd1, index), weight));
+    }
+    const __m256i pixels = Pack256(sumEven, sumOdd);
+    auto* to = reinterpret_cast<__m256i*>(out + block.target);
+    if (block.target + 8 <= width)
+      _mm256_storeu_si256(to, pixels);
+    else
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + block.target), LanesBelow(block.count),
+                             pixels);
+  }
+}
+
+TESSARUN_AVX2 void HorizontalFromPlanes256(const Axis& axis, const Blocks& blocks,
+                                           const uint16_t* even, const uint16_t* odd,
+                                           uint32_t* out) {
+  switch (blocks.layers) {
+    case 1:
+      return HorizontalFromPlanes256Layers<1>(axis, blocks, even, odd, out);
+    case 2:
+      return HorizontalFromPlanes256Layers<2>(axis, blocks, even, odd, out);
+    case 3:
+      return HorizontalFromPlanes256Layers<3>(axis, blocks, even, odd, out);
+    default:
+      return HorizontalFromPlanes256Layers<0>(axis, blocks, even, odd, out);
+  }
+}
+
+template <int Layers>
+TESSARUN_AVX2 void HorizontalFromPixels256Layers(const Axis&, const Blocks& blocks,
+                                                 const uint32_t* row, uint16_t* even,
+                                                 uint16_t* odd) {
+  const int layers = Layers > 0 ? Layers : blocks.layers;  // unrolled when known
+  for (const Blocks::Block& block : blocks.list) {
+    const uint32_t* layer = blocks.data.Get() + block.layers;
+    const auto* window = reinterpret_cast<const __m256i*>(row + block.window);
+    const __m256i pixels0 = _mm256_loadu_si256(window), pixels1 = _mm256_loadu_si256(window + 1);
+    __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
+    for (int k = 0; k < layers; ++k, layer += 16) {
+      const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(layer));
+      const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i*>(layer + 8));
+      FirstPass256(Gather256(pixels0, pixels1, index), weight, sumEven, sumOdd);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(even + 2 * block.target), sumEven);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(odd + 2 * block.target), sumOdd);
+  }
+}
+
+TESSARUN_AVX2 void HorizontalFromPixels256(const Axis& axis, const Blocks& blocks,
+                                           const uint32_t* row, uint16_t* even, uint16_t* odd) {
+  switch (blocks.layers) {
+    case 1:
+      return HorizontalFromPixels256Layers<1>(axis, blocks, row, even, odd);
+    case 2:
+      return HorizontalFromPixels256Layers<2>(axis, blocks, row, even, odd);
+    case 3:
+      return HorizontalFromPixels256Layers<3>(axis, blocks, row, even, odd);
+    default:
+      return HorizontalFromPixels256Layers<0>(axis, blocks, row, even, odd);
+  }
+}
+
+template <int Taps>
+TESSARUN_AVX2 void VerticalFromPlanes256Taps(const uint16_t* const* evenRows,
+                                             const uint16_t* const* oddRows,
+                                             const uint16_t* weights, int taps, int width,
+                                             uint32_t* out) {
+  __m256i w[Taps > 0 ? Taps : 1];
+  for (int t = 0; t < Taps; ++t) w[t] = _mm256_set1_epi16(static_cast<int16_t>(weights[t]));
+  for (int x = 0;; x += 8) {
+    x = std::min(x, width - 8);
+    __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
+    const int count = Taps > 0 ? Taps : taps;
+    for (int t = 0; t < count; ++t) {
+      const __m256i weight = Taps > 0 ? w[t] : _mm256_set1_epi16(static_cast<int16_t>(weights[t]));
+      sumEven = _mm256_add_epi16(
+          sumEven,
+          _mm256_mulhi_epu16(
+              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(evenRows[t] + 2 * x)), weight));
+      sumOdd = _mm256_add_epi16(
+          sumOdd,
+          _mm256_mulhi_epu16(
+              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(oddRows[t] + 2 * x)), weight));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), Pack256(sumEven, sumOdd));
+    if (x == width - 8) break;
+  }
+}
+
+TESSARUN_AVX2 void VerticalFromPlanes256(const uint16_t* const* evenRows,
+                                         const uint16_t* const* oddRows, const uint16_t* weights,
+                                         int taps, int width, uint32_t* out) {
+  switch (taps) {
+    case 1:
+      return VerticalFromPlanes256Taps<1>(evenRows, oddRows, weights, taps, width, out);
+    case 2:
+      return VerticalFromPlanes256Taps<2>(evenRows, oddRows, weights, taps, width, out);
+    case 3:
+      return VerticalFromPlanes256Taps<3>(evenRows, oddRows, weights, taps, width, out);
+    default:
+      return VerticalFromPlanes256Taps<0>(evenRows, oddRows, weights, taps, width, out);
+  }
+}
+
+TESSARUN_AVX2 void Gather256Row(const Axis& axis, const Blocks& blocks, const uint32_t* row,
+                                uint32_t* out) {
+  const int width = static_cast<int>(axis.first.size());
+  for (const Blocks::Block& block : blocks.list) {
+    const uint32_t* layer = blocks.data.Get() + block.layers;
+    const auto* window = reinterpret_cast<const __m256i*>(row + block.window);
+    const __m256i pixels = Gather256(_mm256_loadu_si256(window), _mm256_loadu_si256(window + 1),
+                                     _mm256_load_si256(reinterpret_cast<const __m256i*>(layer)));
+    if (block.target + 8 <= width)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + block.target), pixels);
+    else
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + block.target), LanesBelow(block.count),
+                             pixels);
+  }
+}
+
+constexpr KernelSet Avx2Kernels{VerticalFromPixels256, HorizontalFromPlanes256,
+                                HorizontalFromPixels256, VerticalFromPlanes256, Gather256Row};
+
+bool HasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+
+#else
+
+bool HasAvx512() { return false; }
+bool HasAvx2() { return false; }
+
+#endif  // TESSARUN_X86_KERNELS
+
+int LanesOf(FrameScaler::Kernels kernels) {
+  return kernels == FrameScaler::Kernels::Avx512 ? 16
+         : kernels == FrameScaler::Kernels::Avx2 ? 8
+                                                 : 1;
+}
+
+const KernelSet& KernelsOf(FrameScaler::Kernels kernels) {
+#if TESSARUN_X86_KERNELS
+  if (kernels == FrameScaler::Kernels::Avx512) return Avx512Kernels;
+  if (kernels == FrameScaler::Kernels::Avx2) return Avx2Kernels;
+#endif
+  return PortableKernels;
+}
+
+}  // namespace frame_scaling
+
+using namespace frame_scaling;
+
+struct FrameScaler::Plan {
+  Plan(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight)
+      : sourceWidth(sourceWidth),
+        sourceHeight(sourceHeight),
+        targetWidth(targetWidth),
+        targetHeight(targetHeight),
+        horizontal(sourceWidth, targetWidth),
+        vertical(sourceHeight, targetHeight) {}
+
+  int sourceWidth, sourceHeight, targetWidth, targetHeight;
+  Axis horizontal, vertical;
+  Blocks blocks;  // the horizontal pass for the vector kernels
+  const KernelSet* kernels = &PortableKernels;
+  Order order = Order::VerticalFirst;
+  bool nearest = false;  // one source pixel for every target pixel: copies only
+
+  // Vertically first: one row of planes at the source width. Horizontally first: a ring of
+  // rows at the target width, as many as a target row takes.
+  int rows = 0;
+  size_t stride = 0;  // 16-bit values per row of a plane
+  AlignedArray<uint16_t> even, odd;
+  std::vector<int> held;  // the source row each ring row holds, -1 for none
+  std::vector<const uint32_t*> sourceRows;
+  std::vector<const uint16_t*> evenRows, oddRows;
+
+  uint16_t* Even(int row) const { return even.Get() + static_cast<size_t>(row) * stride; }
+  uint16_t* Odd(int row) const { return odd.Get() + static_cast<size_t>(row) * stride; }
+  static uint32_t* Row(uint32_t* pixels, int pitch, int row) {
+    return pixels + static_cast<ptrdiff_t>(row) * pitch;
+  }
+  static const uint32_t* Row(const Target& target, int row) {
+    return target.pixels + static_cast<ptrdiff_t>(row) * target.pitch;
+  }
+
+  void ScaleVerticalFirst(const Target& source, uint32_t* out, int pitch) {
+    for (int row = 0; row < targetHeight; ++row) {
+      const int taps = vertical.Count(row);
+      for (int t = 0; t < taps; ++t)
+        sourceRows[static_cast<size_t>(t)] = Row(source, vertical.First(row) + t);
+      kernels->verticalFromPixels(sourceRows.data(), vertical.Weights(row), taps, sourceWidth,
+                                  Even(0), Odd(0));
+      kernels->horizontalFromPlanes(horizontal, blocks, Even(0), Odd(0), Row(out, pitch, row));
+    }
+  }
+
+  void ScaleHorizontalFirst(const Target& source, uint32_t* out, int pitch) {
+    std::fill(held.begin(), held.end(), -1);  // last frame's rows are stale
+    for (int row = 0; row < targetHeight; ++row) {
+      const int taps = vertical.Count(row);
+      for (int t = 0; t < taps; ++t) {
+        const int sourceRow = vertical.First(row) + t, slot = sourceRow % rows;
+        if (held[static_cast<size_t>(slot)] != sourceRow) {
+          kernels->horizontalFromPixels(horizontal, blocks, Row(source, sourceRow), Even(slot),
+                                        Odd(slot));
+          held[static_cast<size_t>(slot)] = sourceRow;
+        }
+        evenRows[static_cast<size_t>(t)] = Even(slot);
+        oddRows[static_cast<size_t>(t)] = Odd(slot);
+      }
+      kernels->verticalFromPlanes(evenRows.data(), oddRows.data(), vertical.Weights(row), taps,
+                                  targetWidth, Row(out, pitch, row));
+    }
+  }
+
+  void ScaleNearest(const Target& source, uint32_t* out, int pitch) {
+    const bool sameWidth = sourceWidth == targetWidth;
+    const size_t bytes = static_cast<size_t>(targetWidth) * 4;
+    for (int row = 0; row < targetHeight; ++row) {
+      uint32_t* to = Row(out, pitch, row);
+      if (row > 0 && vertical.First(row) == vertical.First(row - 1))
+        std::memcpy(to, Row(out, pitch, row - 1), bytes);  // a row repeated when enlarging
+      else if (sameWidth)
+        std::memcpy(to, Row(source, vertical.First(row)), bytes);
+      else
+        kernels->gather(horizontal, blocks, Row(source, vertical.First(row)), to);
+    }
+  }
+};
+
+FrameScaler::FrameScaler(Kernels kernels, Order order) : kernels_(kernels), order_(order) {}
+FrameScaler::~FrameScaler() = default;
+
+void FrameScaler::Prepare(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight) {
+  plan_.reset();
+  if (sourceWidth < 1 || sourceHeight < 1 || targetWidth < 1 || targetHeight < 1) return;
+  auto plan = std::make_unique<Plan>(sourceWidth, sourceHeight, targetWidth, targetHeight);
+  plan->nearest = plan->horizontal.lone && plan->vertical.lone;
+
+  // The order with less work: a tap of the horizontal pass (a permute and a multiply per plane)
+  // costs about twice one of the vertical pass, and every pixel made costs a store besides.
+  const double horizontalTaps = plan->horizontal.AverageTaps();
+  const double verticalTaps = plan->vertical.AverageTaps();
+  const double sourceW = sourceWidth, sourceH = sourceHeight;
+  const double targetW = targetWidth, targetH = targetHeight;
+  const double verticalFirst =
+      targetH * (sourceW * (verticalTaps + 1) + targetW * (2 * horizontalTaps + 1));
+  const double horizontalFirst =
+      sourceH * targetW * (2 * horizontalTaps + 1) + targetH * targetW * (verticalTaps + 1);
+  chosenOrder_ = order_ != Order::Auto              ? order_
+                 : verticalFirst <= horizontalFirst ? Order::VerticalFirst
+                                                    : Order::HorizontalFirst;
+  plan->order = chosenOrder_;
+
+  Kernels kernels = kernels_;
+  if (kernels == Kernels::Auto)
+    kernels = HasAvx512() ? Kernels::Avx512 : HasAvx2() ? Kernels::Avx2 : Kernels::Portable;
+  if (kernels == Kernels::Avx512 && !HasAvx512()) kernels = Kernels::Portable;
+  if (kernels == Kernels::Avx2 && !HasAvx2()) kernels = Kernels::Portable;
+  // The vector kernels work a vector at a time along rows at least that wide, and a window of
+  // two vectors must hold each target pixel's taps.
+  const int lanes = LanesOf(kernels);
+  if (kernels != Kernels::Portable &&
+      (std::min(sourceWidth, targetWidth) < 2 * lanes ||
+       !plan->blocks.Build(plan->horizontal, sourceWidth, lanes, kernels == Kernels::Avx2)))
+    kernels = Kernels::Portable;
+  chosenKernels_ = kernels;
+  plan->kernels = &KernelsOf(kernels);
+
+  const bool verticalFirstOrder = chosenOrder_ == Order::VerticalFirst;
+  plan->rows = verticalFirstOrder ? 1 : plan->vertical.maxTaps;
+  plan->stride =
+      2 * static_cast<size_t>((verticalFirstOrder ? sourceWidth : targetWidth) + 2 * MaxLanes);
+  if (!plan->nearest) {
+    plan->even.Allocate(plan->stride * static_cast<size_t>(plan->rows));
+    plan->odd.Allocate(plan->stride * static_cast<size_t>(plan->rows));
+  }
+  plan->held.assign(static_cast<size_t>(plan->rows), -1);
+  plan->sourceRows.assign(static_cast<size_t>(plan->vertical.maxTaps), nullptr);
+  plan->evenRows.assign(static_cast<size_t>(plan->vertical.maxTaps), nullptr);
+  plan->oddRows.assign(static_cast<size_t>(plan->vertical.maxTaps), nullptr);
+  plan_ = std::move(plan);
+}
+
+void FrameScaler::Scale(const Target& source, const Target& target, int x, int y) {
+  if (!plan_ || source.width != plan_->sourceWidth || source.height != plan_->sourceHeight) return;
+  uint32_t* out = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch + x;
+  if (plan_->nearest)
+    plan_->ScaleNearest(source, out, target.pitch);
+  else if (plan_->order == Order::VerticalFirst)
+    plan_->ScaleVerticalFirst(source, out, target.pitch);
+  else
+    plan_->ScaleHorizontalFirst(source, out, target.pitch);
+}
+
+}  // namespace tessarun::sdl

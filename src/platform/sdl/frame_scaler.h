@@ -1,0 +1,63 @@
+// Scales the finished 1920 x 1080 frame into a rectangle of a window of another size (a laptop
+// screen, a resized window, a 1440p or 4K display in fullscreen).
+//
+// Each target pixel is the average of the source area it covers, weighted by how much of each
+// source pixel falls inside it (a box filter with fractional coverage), axis by axis. Going down,
+// no source row or column is ever dropped, so one-pixel lines and small text stay visible; going
+// up, the same rule gives whole-pixel copies with blending only where a target pixel straddles
+// two source pixels, so pixel art stays sharp (exactly 2x is pure pixel doubling, 1x a copy).
+//
+// The frame is scaled every frame, so the cost matters as much as the look: all tables and
+// scratch rows are made once in Prepare, and Scale runs two separable passes row by row through
+// a few rows of scratch that stay in the cache, with AVX-512 or AVX2 kernels chosen at run time
+// where the processor has them and plain C++ elsewhere. Every kernel does the same integer
+// arithmetic, so the result does not depend on the processor. No SDL in this file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/sdl/canvas.h"
+
+namespace tessarun::sdl {
+
+class FrameScaler {
+ public:
+  // The instruction sets a scaler can use. Auto takes the best the processor has; the others are
+  // for tests and benchmarks, and fall back to Portable where the processor lacks them.
+  enum class Kernels { Auto, Portable, Avx2, Avx512 };
+  // Which axis is scaled first. Auto picks the order with less work (usually vertical first when
+  // making the frame smaller, horizontal first when making it larger); the others are for tests
+  // and benchmarks.
+  enum class Order { Auto, VerticalFirst, HorizontalFirst };
+
+  explicit FrameScaler(Kernels kernels = Kernels::Auto, Order order = Order::Auto);
+  ~FrameScaler();
+  FrameScaler(const FrameScaler&) = delete;
+  FrameScaler& operator=(const FrameScaler&) = delete;
+
+  // Makes the tables for scaling a sourceWidth x sourceHeight frame to targetWidth x targetHeight.
+  // All allocation happens here; Scale never allocates. A size below 1 prepares nothing, and
+  // Scale then does nothing.
+  void Prepare(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
+
+  // Scales all of `source` (the prepared source size) into target at (x, y), covering the
+  // prepared target size there; the caller guarantees the rectangle lies inside `target`. No
+  // allocation. A source of another size than prepared is not drawn.
+  void Scale(const Target& source, const Target& target, int x, int y);
+
+  // What Prepare chose, for tests and benchmarks.
+  Kernels ChosenKernels() const { return chosenKernels_; }
+  Order ChosenOrder() const { return chosenOrder_; }
+
+ private:
+  struct Plan;  // the tables and scratch rows Prepare makes
+
+  Kernels kernels_;
+  Order order_;
+  Kernels chosenKernels_ = Kernels::Portable;
+  Order chosenOrder_ = Order::VerticalFirst;
+  std::unique_ptr<Plan> plan_;
+};
+
+}  // namespace tessarun::sdl
