@@ -9,6 +9,11 @@
 // of text. The tiles are made like the game's: an empty tile, opaque ground, and tiles with
 // soft (blended) and cut-out (transparent) edges.
 //
+// The frame scaler after it: the drawn frame scaled to the window sizes a player may have
+// (BM_Scale/<width>/<height>), with the best kernels; the same with each kernel set and pass order
+// forced (BM_ScaleWith/<kernels>/<order>/<width>/<height>, kernels 1 plain C++, 2 AVX2, 3 AVX-512;
+// order 1 vertical first, 2 horizontal first); and drawing plus scaling together.
+//
 // Run: build/bench/tessarun-canvas-bench   (prints each figure, then the ratio to one copy)
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "platform/sdl/canvas.h"
+#include "platform/sdl/frame_scaler.h"
 #include "platform/sdl/picture.h"
 
 namespace {
@@ -164,6 +170,80 @@ void BM_StripOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StripOnly)->Unit(benchmark::kMillisecond);
+
+// The play frame mid-scroll, drawn once, as the scaler's source.
+const std::vector<uint32_t>& DrawnFrame() {
+  static const std::vector<uint32_t> frame = [] {
+    std::vector<uint32_t> screen(ScreenWidth * ScreenHeight);
+    Canvas canvas;
+    canvas.SetTarget({screen.data(), ScreenWidth, ScreenHeight, ScreenWidth});
+    DrawPlayFrame(canvas, TheArt(), -1210);
+    return screen;
+  }();
+  return frame;
+}
+
+void ScaleFrame(benchmark::State& state, FrameScaler::Kernels kernels, FrameScaler::Order order,
+                int width, int height) {
+  const std::vector<uint32_t>& frame = DrawnFrame();
+  const Target source{const_cast<uint32_t*>(frame.data()), ScreenWidth, ScreenHeight, ScreenWidth};
+  std::vector<uint32_t> window(static_cast<size_t>(width) * height);
+  FrameScaler scaler(kernels, order);
+  scaler.Prepare(ScreenWidth, ScreenHeight, width, height);
+  for (auto _ : state) {
+    scaler.Scale(source, {window.data(), width, height, width}, 0, 0);
+    benchmark::DoNotOptimize(window.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// Scaling as the game does it: the best kernels and order for the processor.
+void BM_Scale(benchmark::State& state) {
+  ScaleFrame(state, FrameScaler::Kernels::Auto, FrameScaler::Order::Auto,
+             static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+// A laptop, a small window, a 1440p and a 4K display.
+BENCHMARK(BM_Scale)
+    ->Args({1365, 768})
+    ->Args({1000, 562})
+    ->Args({2560, 1440})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
+
+// Each kernel set and pass order forced, to see what each is worth.
+void BM_ScaleWith(benchmark::State& state) {
+  ScaleFrame(state, static_cast<FrameScaler::Kernels>(state.range(0)),
+             static_cast<FrameScaler::Order>(state.range(1)), static_cast<int>(state.range(2)),
+             static_cast<int>(state.range(3)));
+}
+BENCHMARK(BM_ScaleWith)
+    ->ArgsProduct({{1, 2, 3}, {1, 2}, {1365}, {768}})
+    ->ArgsProduct({{1, 2, 3}, {1, 2}, {2560}, {1440}})
+    ->Unit(benchmark::kMillisecond);
+
+// Drawing the play frame mid-scroll and scaling it into a 1365 x 768 window: the whole cost
+// of a frame on a laptop screen.
+void BM_PlayFrameScaled(benchmark::State& state) {
+  const Art& art = TheArt();
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  std::vector<uint32_t> screen(ScreenWidth * ScreenHeight);
+  std::vector<uint32_t> window(static_cast<size_t>(width) * height);
+  Canvas canvas;
+  canvas.SetTarget({screen.data(), ScreenWidth, ScreenHeight, ScreenWidth});
+  FrameScaler scaler;
+  scaler.Prepare(ScreenWidth, ScreenHeight, width, height);
+  for (auto _ : state) {
+    DrawPlayFrame(canvas, art, -1210);
+    scaler.Scale({screen.data(), ScreenWidth, ScreenHeight, ScreenWidth},
+                 {window.data(), width, height, width}, 0, 0);
+    benchmark::DoNotOptimize(window.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PlayFrameScaled)
+    ->Args({1365, 768})
+    ->Args({2560, 1440})
+    ->Unit(benchmark::kMillisecond);
 
 // The same frame through SDL's software renderer: textures, 3889 SDL_RenderCopy and two
 // SDL_RenderCopyEx, drawn when the batch is flushed.
