@@ -32,6 +32,7 @@
 #include "platform/sdl/frame_scaler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <new>
@@ -139,22 +140,31 @@ struct Axis {
 
 // The horizontal pass cut into pieces of one vector of target pixels. A block reads a window
 // of twice the vector width of source pixels and makes up to a vector of target pixels from it,
-// one tap of each per layer: per layer a vector of window positions (the permute's indices)
-// and a vector of weights (the 16-bit weight in both halves of each 32-bit lane).
+// one tap of each per layer. Every block has as many layers as the most taps any target pixel
+// takes (the missing taps weigh 0), so that the kernels' loops unroll.
+//
+// Per block the table holds one vector of window positions, those of each pixel's first tap
+// (the permute's indices), and a vector of weights per layer but the last (the 16-bit weight in
+// both halves of each 32-bit lane). The taps of a pixel are neighbours, so layer k's positions
+// are the first ones plus k; and a pixel's weights add up to 65536, so the last layer's weight is
+// what the others leave, in 16 bits: exact for pixels with all the taps, 0 for those with
+// fewer, and 1 for a lone tap of 65535, where it adds floor(value / 65536) = 0. Fewer loads
+// per block, and the same sums as the plain kernels.
+//
+// Blocks that come out the same share their table: scaling by a ratio of small numbers repeats
+// every few pixels, and then the tables stay in the first-level cache.
 struct Blocks {
   struct Block {
     int32_t target;  // first target pixel made
     int32_t count;   // target pixels made, up to a vector
     int32_t window;  // first source pixel of the window
-    int32_t layers;  // where its layers start in `data`
+    int32_t table;   // where its vectors start in `data`
   };
   std::vector<Block> list;
-  // Per layer: `lanes` indices, then `lanes` weights. Every block has as many layers as the most
-  // taps any target pixel takes (the missing taps weigh 0), so that the kernels' loops unroll.
-  // Blocks that come out the same share their layers: scaling by a ratio of small numbers
-  // repeats every few pixels, and then the tables stay in the first-level cache.
   AlignedArray<uint32_t> data;
   int lanes = 0, layers = 0;
+  int vectors = 0;       // per block: the positions and the stored weights
+  uint32_t nextTap = 1;  // added to the positions for the next layer
 
   // False when a source row is narrower than a window, or one target pixel takes more source
   // pixels than a window holds.
@@ -164,6 +174,11 @@ struct Blocks {
     if (sourceWidth < windowWidth) return false;
     const int targetWidth = static_cast<int>(axis.first.size());
     layers = axis.maxTaps;
+    vectors = 1 + std::max(layers - 1, 1);
+    // AVX2 permutes within 8 lanes: a position p is kept as p | p << 28, the low 3 bits picking
+    // the lane and the sign bit (bit 3 of p) the half of the window for a blend; the next
+    // layer's position is then this plus 1 | 1 << 28.
+    nextTap = splitIndices ? 0x10000001u : 1u;
     // Blocks start at the same place in each period of the pattern, so that they repeat: whole
     // periods to a block when they are short, a period cut into blocks when long.
     const int period = axis.period;
@@ -181,18 +196,13 @@ struct Blocks {
       if (count == 0) return false;
       // Near the row's end the window moves left so as not to read past it.
       const int window = std::min(start, sourceWidth - windowWidth);
-      std::vector<uint32_t> block(2 * static_cast<size_t>(lanes * layers), 0);
-      for (int layer = 0; layer < layers; ++layer) {
-        const size_t at = 2 * static_cast<size_t>(lanes * layer);
-        for (int lane = 0; lane < count; ++lane) {
-          if (layer >= axis.Count(i + lane)) continue;  // weight 0
-          const uint32_t position = static_cast<uint32_t>(axis.First(i + lane) + layer - window);
-          // AVX2 permutes within 8 lanes: the low 3 bits pick the lane and the sign bit the
-          // half of the window, for a blend on the sign bit.
-          block[at + static_cast<size_t>(lane)] =
-              splitIndices ? (position & 7) | (position >= 8 ? 0x80000000u : 0) : position;
+      std::vector<uint32_t> block(static_cast<size_t>(lanes * vectors), 0);
+      for (int lane = 0; lane < count; ++lane) {
+        const uint32_t position = static_cast<uint32_t>(axis.First(i + lane) - window);
+        block[static_cast<size_t>(lane)] = splitIndices ? position | position << 28 : position;
+        for (int layer = 0; layer < vectors - 1 && layer < axis.Count(i + lane); ++layer) {
           const uint32_t weight = axis.Weights(i + lane)[layer];
-          block[at + static_cast<size_t>(lanes + lane)] = weight | weight << 16;
+          block[static_cast<size_t>(lanes * (1 + layer) + lane)] = weight | weight << 16;
         }
       }
       auto [found, added] = made.try_emplace(block, static_cast<int32_t>(table.size()));
@@ -207,17 +217,19 @@ struct Blocks {
 };
 
 // What each kernel set provides. The planes of a row are `even` and `odd`, two 16-bit values
-// per pixel each.
+// per pixel each. `upcoming` names source rows the next call will read, to be fetched into the
+// cache meanwhile (the vector kernels do; a null pointer or 0 rows for none).
 struct KernelSet {
   // `taps` source rows, weighted, into the planes of one row `width` pixels wide.
   void (*verticalFromPixels)(const uint32_t* const* rows, const uint16_t* weights, int taps,
-                             int width, uint16_t* even, uint16_t* odd);
+                             int width, uint16_t* even, uint16_t* odd,
+                             const uint32_t* const* upcoming, int upcomingRows);
   // The planes of one row, narrowed or widened, into a row of target pixels.
   void (*horizontalFromPlanes)(const Axis& axis, const Blocks& blocks, const uint16_t* even,
                                const uint16_t* odd, uint32_t* out);
   // One source row, narrowed or widened, into the planes of a row.
   void (*horizontalFromPixels)(const Axis& axis, const Blocks& blocks, const uint32_t* row,
-                               uint16_t* even, uint16_t* odd);
+                               uint16_t* even, uint16_t* odd, const uint32_t* upcoming);
   // `taps` rows of planes, weighted, into a row of target pixels `width` wide.
   void (*verticalFromPlanes)(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
                              const uint16_t* weights, int taps, int width, uint32_t* out);
@@ -229,7 +241,8 @@ struct KernelSet {
 // Plain C++: any processor, and frames too small for the vector kernels.
 
 void VerticalFromPixelsPortable(const uint32_t* const* rows, const uint16_t* weights, int taps,
-                                int width, uint16_t* even, uint16_t* odd) {
+                                int width, uint16_t* even, uint16_t* odd, const uint32_t* const*,
+                                int) {
   for (int x = 0; x < width; ++x) {
     uint32_t blue = 0, green = 0, red = 0, top = 0;
     for (int t = 0; t < taps; ++t) {
@@ -264,7 +277,7 @@ void HorizontalFromPlanesPortable(const Axis& axis, const Blocks&, const uint16_
 }
 
 void HorizontalFromPixelsPortable(const Axis& axis, const Blocks&, const uint32_t* row,
-                                  uint16_t* even, uint16_t* odd) {
+                                  uint16_t* even, uint16_t* odd, const uint32_t*) {
   const int width = static_cast<int>(axis.first.size());
   for (int i = 0; i < width; ++i) {
     uint32_t blue = 0, green = 0, red = 0, top = 0;
@@ -311,6 +324,11 @@ constexpr KernelSet PortableKernels{VerticalFromPixelsPortable, HorizontalFromPl
 // ---------------------------------------------------------------------------------------------
 // AVX-512: 16 pixels a vector; the horizontal window of 32 source pixels is gathered by one
 // two-register permute (vpermt2d).
+//
+// The horizontal kernels load each block's window and table one block ahead. A block's work is
+// a long chain (table, window, permute, multiply, sums, packing) and its loads otherwise wait
+// in the scheduler in front of that chain; loaded early, blocks overlap and the loop runs
+// nearly half again as fast on this machine.
 
 TESSARUN_AVX512 inline __m512i Pack512(__m512i even, __m512i odd) {
   const __m512i bias = _mm512_set1_epi16(static_cast<int16_t>(RoundBias));
@@ -327,23 +345,73 @@ TESSARUN_AVX512 inline void FirstPass512(__m512i pixels, __m512i weight, __m512i
   odd = _mm512_add_epi16(odd, _mm512_mulhi_epu16(_mm512_and_si512(pixels, high), weight));
 }
 
-// Taps 0: as many as `taps` says; otherwise that many, with their weights held in registers.
+TESSARUN_AVX512 inline __mmask16 FirstLanes512(int count) {
+  return static_cast<__mmask16>((1u << count) - 1);
+}
+
+// A block's table in registers: the first taps' positions and the weights, the last made up.
+template <int Layers>
+struct Taps512 {
+  __m512i position;
+  __m512i weight[Layers];
+};
+
+template <int Layers>
+TESSARUN_AVX512 inline void LoadTaps512(const Blocks& blocks, const Blocks::Block& block,
+                                        Taps512<Layers>& taps) {
+  const uint32_t* table = blocks.data.Get() + block.table;
+  taps.position = _mm512_load_si512(table);
+  if constexpr (Layers == 1) {
+    taps.weight[0] = _mm512_load_si512(table + 16);
+  } else {
+    __m512i sum = _mm512_setzero_si512();
+    for (int k = 0; k < Layers - 1; ++k) {
+      taps.weight[k] = _mm512_load_si512(table + 16 * (k + 1));
+      sum = _mm512_add_epi16(sum, taps.weight[k]);
+    }
+    taps.weight[Layers - 1] = _mm512_sub_epi16(_mm512_setzero_si512(), sum);
+  }
+}
+
+TESSARUN_AVX512 inline __m512i NextTap512(__m512i position) {
+  return _mm512_add_epi32(position, _mm512_set1_epi32(1));
+}
+
+template <int Taps>
+TESSARUN_AVX512 inline void VerticalFromPixelsVector512(const uint32_t* const* rows,
+                                                        const __m512i* weights, int x,
+                                                        uint16_t* even, uint16_t* odd) {
+  __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
+  for (int t = 0; t < Taps; ++t)
+    FirstPass512(_mm512_loadu_si512(rows[t] + x), weights[t], sumEven, sumOdd);
+  _mm512_storeu_si512(even + 2 * x, sumEven);
+  _mm512_storeu_si512(odd + 2 * x, sumOdd);
+}
+
 template <int Taps>
 TESSARUN_AVX512 void VerticalFromPixels512Taps(const uint32_t* const* rows, const uint16_t* weights,
-                                               int taps, int width, uint16_t* even, uint16_t* odd) {
-  __m512i w[Taps > 0 ? Taps : 1];
+                                               int width, uint16_t* even, uint16_t* odd,
+                                               const uint32_t* const* upcoming, int upcomingRows) {
+  __m512i w[Taps];
   for (int t = 0; t < Taps; ++t) w[t] = _mm512_set1_epi16(static_cast<int16_t>(weights[t]));
+  int x = 0;
+  for (; x + 16 <= width; x += 16) {
+    VerticalFromPixelsVector512<Taps>(rows, w, x, even, odd);
+    for (int r = 0; r < upcomingRows; ++r) __builtin_prefetch(upcoming[r] + x);
+  }
+  // The last vector overlaps the one before: the same values again.
+  if (x < width) VerticalFromPixelsVector512<Taps>(rows, w, width - 16, even, odd);
+}
+
+// Any number of taps, for shrinking by more than about half.
+TESSARUN_AVX512 void VerticalFromPixels512Any(const uint32_t* const* rows, const uint16_t* weights,
+                                              int taps, int width, uint16_t* even, uint16_t* odd) {
   for (int x = 0;; x += 16) {
-    x = std::min(x, width - 16);  // the last vector overlaps the one before: same values again
+    x = std::min(x, width - 16);
     __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
-    if constexpr (Taps > 0) {
-      for (int t = 0; t < Taps; ++t)
-        FirstPass512(_mm512_loadu_si512(rows[t] + x), w[t], sumEven, sumOdd);
-    } else {
-      for (int t = 0; t < taps; ++t)
-        FirstPass512(_mm512_loadu_si512(rows[t] + x),
-                     _mm512_set1_epi16(static_cast<int16_t>(weights[t])), sumEven, sumOdd);
-    }
+    for (int t = 0; t < taps; ++t)
+      FirstPass512(_mm512_loadu_si512(rows[t] + x),
+                   _mm512_set1_epi16(static_cast<int16_t>(weights[t])), sumEven, sumOdd);
     _mm512_storeu_si512(even + 2 * x, sumEven);
     _mm512_storeu_si512(odd + 2 * x, sumOdd);
     if (x == width - 16) break;
@@ -351,17 +419,35 @@ TESSARUN_AVX512 void VerticalFromPixels512Taps(const uint32_t* const* rows, cons
 }
 
 TESSARUN_AVX512 void VerticalFromPixels512(const uint32_t* const* rows, const uint16_t* weights,
-                                           int taps, int width, uint16_t* even, uint16_t* odd) {
+                                           int taps, int width, uint16_t* even, uint16_t* odd,
+                                           const uint32_t* const* upcoming, int upcomingRows) {
   switch (taps) {
     case 1:
-      return VerticalFromPixels512Taps<1>(rows, weights, taps, width, even, odd);
+      return VerticalFromPixels512Taps<1>(rows, weights, width, even, odd, upcoming, upcomingRows);
     case 2:
-      return VerticalFromPixels512Taps<2>(rows, weights, taps, width, even, odd);
+      return VerticalFromPixels512Taps<2>(rows, weights, width, even, odd, upcoming, upcomingRows);
     case 3:
-      return VerticalFromPixels512Taps<3>(rows, weights, taps, width, even, odd);
+      return VerticalFromPixels512Taps<3>(rows, weights, width, even, odd, upcoming, upcomingRows);
     default:
-      return VerticalFromPixels512Taps<0>(rows, weights, taps, width, even, odd);
+      return VerticalFromPixels512Any(rows, weights, taps, width, even, odd);
   }
+}
+
+template <int Layers>
+struct PlaneBlock512 {
+  __m512i even0, even1, odd0, odd1;
+  Taps512<Layers> taps;
+};
+
+template <int Layers>
+TESSARUN_AVX512 inline void LoadPlaneBlock512(const Blocks& blocks, const Blocks::Block& block,
+                                              const uint16_t* even, const uint16_t* odd,
+                                              PlaneBlock512<Layers>& loaded) {
+  loaded.even0 = _mm512_loadu_si512(even + 2 * block.window);
+  loaded.even1 = _mm512_loadu_si512(even + 2 * block.window + 32);
+  loaded.odd0 = _mm512_loadu_si512(odd + 2 * block.window);
+  loaded.odd1 = _mm512_loadu_si512(odd + 2 * block.window + 32);
+  LoadTaps512<Layers>(blocks, block, loaded.taps);
 }
 
 template <int Layers>
@@ -369,30 +455,63 @@ TESSARUN_AVX512 void HorizontalFromPlanes512Layers(const Axis& axis, const Block
                                                    const uint16_t* even, const uint16_t* odd,
                                                    uint32_t* out) {
   const int width = static_cast<int>(axis.first.size());
-  const int layers = Layers > 0 ? Layers : blocks.layers;  // unrolled when known
-  for (const Blocks::Block& block : blocks.list) {
-    const uint32_t* layer = blocks.data.Get() + block.layers;
-    const uint16_t* evenWindow = even + 2 * block.window;
-    const uint16_t* oddWindow = odd + 2 * block.window;
-    const __m512i even0 = _mm512_loadu_si512(evenWindow),
-                  even1 = _mm512_loadu_si512(evenWindow + 32);
-    const __m512i odd0 = _mm512_loadu_si512(oddWindow), odd1 = _mm512_loadu_si512(oddWindow + 32);
+  const Blocks::Block* list = blocks.list.data();
+  const size_t count = blocks.list.size();
+  PlaneBlock512<Layers> next;
+  LoadPlaneBlock512<Layers>(blocks, list[0], even, odd, next);
+  for (size_t b = 0; b < count; ++b) {
+    const PlaneBlock512<Layers> now = next;
+    LoadPlaneBlock512<Layers>(blocks, list[std::min(b + 1, count - 1)], even, odd, next);
     __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
-    for (int k = 0; k < layers; ++k, layer += 32) {
-      const __m512i index = _mm512_load_si512(layer), weight = _mm512_load_si512(layer + 16);
+    __m512i position = now.taps.position;
+    for (int k = 0; k < Layers; ++k, position = NextTap512(position)) {
+      const __m512i weight = now.taps.weight[k];
       sumEven = _mm512_add_epi16(
-          sumEven, _mm512_mulhi_epu16(_mm512_permutex2var_epi32(even0, index, even1), weight));
+          sumEven,
+          _mm512_mulhi_epu16(_mm512_permutex2var_epi32(now.even0, position, now.even1), weight));
       sumOdd = _mm512_add_epi16(
-          sumOdd, _mm512_mulhi_epu16(_mm512_permutex2var_epi32(odd0, index, odd1), weight));
+          sumOdd,
+          _mm512_mulhi_epu16(_mm512_permutex2var_epi32(now.odd0, position, now.odd1), weight));
     }
     const __m512i pixels = Pack512(sumEven, sumOdd);
     // A block short of a vector leaves lanes the next block writes over; only at the row's
     // end must nothing be written past it.
+    const Blocks::Block& block = list[b];
     if (block.target + 16 <= width)
       _mm512_storeu_si512(out + block.target, pixels);
     else
-      _mm512_mask_storeu_epi32(out + block.target, static_cast<__mmask16>((1u << block.count) - 1),
-                               pixels);
+      _mm512_mask_storeu_epi32(out + block.target, FirstLanes512(block.count), pixels);
+  }
+}
+
+// Any number of layers, for shrinking by more than about half: the same without loading ahead.
+TESSARUN_AVX512 void HorizontalFromPlanes512Any(const Axis& axis, const Blocks& blocks,
+                                                const uint16_t* even, const uint16_t* odd,
+                                                uint32_t* out) {
+  const int width = static_cast<int>(axis.first.size());
+  for (const Blocks::Block& block : blocks.list) {
+    const uint32_t* table = blocks.data.Get() + block.table;
+    const __m512i even0 = _mm512_loadu_si512(even + 2 * block.window);
+    const __m512i even1 = _mm512_loadu_si512(even + 2 * block.window + 32);
+    const __m512i odd0 = _mm512_loadu_si512(odd + 2 * block.window);
+    const __m512i odd1 = _mm512_loadu_si512(odd + 2 * block.window + 32);
+    __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
+    __m512i position = _mm512_load_si512(table), weightSum = _mm512_setzero_si512();
+    for (int k = 0; k < blocks.layers; ++k, position = NextTap512(position)) {
+      const __m512i weight = k < blocks.layers - 1
+                                 ? _mm512_load_si512(table + 16 * (k + 1))
+                                 : _mm512_sub_epi16(_mm512_setzero_si512(), weightSum);
+      weightSum = _mm512_add_epi16(weightSum, weight);
+      sumEven = _mm512_add_epi16(
+          sumEven, _mm512_mulhi_epu16(_mm512_permutex2var_epi32(even0, position, even1), weight));
+      sumOdd = _mm512_add_epi16(
+          sumOdd, _mm512_mulhi_epu16(_mm512_permutex2var_epi32(odd0, position, odd1), weight));
+    }
+    const __m512i pixels = Pack512(sumEven, sumOdd);
+    if (block.target + 16 <= width)
+      _mm512_storeu_si512(out + block.target, pixels);
+    else
+      _mm512_mask_storeu_epi32(out + block.target, FirstLanes512(block.count), pixels);
   }
 }
 
@@ -406,58 +525,124 @@ TESSARUN_AVX512 void HorizontalFromPlanes512(const Axis& axis, const Blocks& blo
       return HorizontalFromPlanes512Layers<2>(axis, blocks, even, odd, out);
     case 3:
       return HorizontalFromPlanes512Layers<3>(axis, blocks, even, odd, out);
+    case 4:
+      return HorizontalFromPlanes512Layers<4>(axis, blocks, even, odd, out);
     default:
-      return HorizontalFromPlanes512Layers<0>(axis, blocks, even, odd, out);
+      return HorizontalFromPlanes512Any(axis, blocks, even, odd, out);
   }
 }
 
 template <int Layers>
-TESSARUN_AVX512 void HorizontalFromPixels512Layers(const Axis&, const Blocks& blocks,
-                                                   const uint32_t* row, uint16_t* even,
-                                                   uint16_t* odd) {
-  const int layers = Layers > 0 ? Layers : blocks.layers;  // unrolled when known
+struct PixelBlock512 {
+  __m512i pixels0, pixels1;
+  Taps512<Layers> taps;
+};
+
+template <int Layers>
+TESSARUN_AVX512 inline void LoadPixelBlock512(const Blocks& blocks, const Blocks::Block& block,
+                                              const uint32_t* row, PixelBlock512<Layers>& loaded) {
+  loaded.pixels0 = _mm512_loadu_si512(row + block.window);
+  loaded.pixels1 = _mm512_loadu_si512(row + block.window + 16);
+  LoadTaps512<Layers>(blocks, block, loaded.taps);
+}
+
+template <int Layers>
+TESSARUN_AVX512 void HorizontalFromPixels512Layers(const Blocks& blocks, const uint32_t* row,
+                                                   uint16_t* even, uint16_t* odd,
+                                                   const uint32_t* upcoming) {
+  const Blocks::Block* list = blocks.list.data();
+  const size_t count = blocks.list.size();
+  PixelBlock512<Layers> next;
+  LoadPixelBlock512<Layers>(blocks, list[0], row, next);
+  for (size_t b = 0; b < count; ++b) {
+    const PixelBlock512<Layers> now = next;
+    LoadPixelBlock512<Layers>(blocks, list[std::min(b + 1, count - 1)], row, next);
+    if (upcoming) __builtin_prefetch(upcoming + list[b].window);
+    __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
+    __m512i position = now.taps.position;
+    for (int k = 0; k < Layers; ++k, position = NextTap512(position))
+      FirstPass512(_mm512_permutex2var_epi32(now.pixels0, position, now.pixels1),
+                   now.taps.weight[k], sumEven, sumOdd);
+    // The rows of planes are padded: a full vector fits past the last pixel.
+    _mm512_storeu_si512(even + 2 * list[b].target, sumEven);
+    _mm512_storeu_si512(odd + 2 * list[b].target, sumOdd);
+  }
+}
+
+TESSARUN_AVX512 void HorizontalFromPixels512Any(const Blocks& blocks, const uint32_t* row,
+                                                uint16_t* even, uint16_t* odd) {
   for (const Blocks::Block& block : blocks.list) {
-    const uint32_t* layer = blocks.data.Get() + block.layers;
+    const uint32_t* table = blocks.data.Get() + block.table;
     const __m512i pixels0 = _mm512_loadu_si512(row + block.window);
     const __m512i pixels1 = _mm512_loadu_si512(row + block.window + 16);
     __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
-    for (int k = 0; k < layers; ++k, layer += 32) {
-      const __m512i index = _mm512_load_si512(layer), weight = _mm512_load_si512(layer + 16);
-      FirstPass512(_mm512_permutex2var_epi32(pixels0, index, pixels1), weight, sumEven, sumOdd);
+    __m512i position = _mm512_load_si512(table), weightSum = _mm512_setzero_si512();
+    for (int k = 0; k < blocks.layers; ++k, position = NextTap512(position)) {
+      const __m512i weight = k < blocks.layers - 1
+                                 ? _mm512_load_si512(table + 16 * (k + 1))
+                                 : _mm512_sub_epi16(_mm512_setzero_si512(), weightSum);
+      weightSum = _mm512_add_epi16(weightSum, weight);
+      FirstPass512(_mm512_permutex2var_epi32(pixels0, position, pixels1), weight, sumEven, sumOdd);
     }
-    // The rows of planes are padded: a full vector fits past the last pixel.
     _mm512_storeu_si512(even + 2 * block.target, sumEven);
     _mm512_storeu_si512(odd + 2 * block.target, sumOdd);
   }
 }
 
-TESSARUN_AVX512 void HorizontalFromPixels512(const Axis& axis, const Blocks& blocks,
-                                             const uint32_t* row, uint16_t* even, uint16_t* odd) {
+TESSARUN_AVX512 void HorizontalFromPixels512(const Axis&, const Blocks& blocks, const uint32_t* row,
+                                             uint16_t* even, uint16_t* odd,
+                                             const uint32_t* upcoming) {
   switch (blocks.layers) {
     case 1:
-      return HorizontalFromPixels512Layers<1>(axis, blocks, row, even, odd);
+      return HorizontalFromPixels512Layers<1>(blocks, row, even, odd, upcoming);
     case 2:
-      return HorizontalFromPixels512Layers<2>(axis, blocks, row, even, odd);
+      return HorizontalFromPixels512Layers<2>(blocks, row, even, odd, upcoming);
     case 3:
-      return HorizontalFromPixels512Layers<3>(axis, blocks, row, even, odd);
+      return HorizontalFromPixels512Layers<3>(blocks, row, even, odd, upcoming);
+    case 4:
+      return HorizontalFromPixels512Layers<4>(blocks, row, even, odd, upcoming);
     default:
-      return HorizontalFromPixels512Layers<0>(axis, blocks, row, even, odd);
+      return HorizontalFromPixels512Any(blocks, row, even, odd);
   }
+}
+
+template <int Taps>
+TESSARUN_AVX512 inline __m512i VerticalFromPlanesVector512(const uint16_t* const* evenRows,
+                                                           const uint16_t* const* oddRows,
+                                                           const __m512i* weights, int x) {
+  __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
+  for (int t = 0; t < Taps; ++t) {
+    sumEven = _mm512_add_epi16(
+        sumEven, _mm512_mulhi_epu16(_mm512_loadu_si512(evenRows[t] + 2 * x), weights[t]));
+    sumOdd = _mm512_add_epi16(
+        sumOdd, _mm512_mulhi_epu16(_mm512_loadu_si512(oddRows[t] + 2 * x), weights[t]));
+  }
+  return Pack512(sumEven, sumOdd);
 }
 
 template <int Taps>
 TESSARUN_AVX512 void VerticalFromPlanes512Taps(const uint16_t* const* evenRows,
                                                const uint16_t* const* oddRows,
-                                               const uint16_t* weights, int taps, int width,
-                                               uint32_t* out) {
-  __m512i w[Taps > 0 ? Taps : 1];
+                                               const uint16_t* weights, int width, uint32_t* out) {
+  __m512i w[Taps];
   for (int t = 0; t < Taps; ++t) w[t] = _mm512_set1_epi16(static_cast<int16_t>(weights[t]));
+  int x = 0;
+  for (; x + 16 <= width; x += 16)
+    _mm512_storeu_si512(out + x, VerticalFromPlanesVector512<Taps>(evenRows, oddRows, w, x));
+  if (x < width)
+    _mm512_storeu_si512(out + width - 16,
+                        VerticalFromPlanesVector512<Taps>(evenRows, oddRows, w, width - 16));
+}
+
+TESSARUN_AVX512 void VerticalFromPlanes512Any(const uint16_t* const* evenRows,
+                                              const uint16_t* const* oddRows,
+                                              const uint16_t* weights, int taps, int width,
+                                              uint32_t* out) {
   for (int x = 0;; x += 16) {
     x = std::min(x, width - 16);
     __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
-    const int count = Taps > 0 ? Taps : taps;
-    for (int t = 0; t < count; ++t) {
-      const __m512i weight = Taps > 0 ? w[t] : _mm512_set1_epi16(static_cast<int16_t>(weights[t]));
+    for (int t = 0; t < taps; ++t) {
+      const __m512i weight = _mm512_set1_epi16(static_cast<int16_t>(weights[t]));
       sumEven = _mm512_add_epi16(
           sumEven, _mm512_mulhi_epu16(_mm512_loadu_si512(evenRows[t] + 2 * x), weight));
       sumOdd = _mm512_add_epi16(sumOdd,
@@ -473,13 +658,13 @@ TESSARUN_AVX512 void VerticalFromPlanes512(const uint16_t* const* evenRows,
                                            int taps, int width, uint32_t* out) {
   switch (taps) {
     case 1:
-      return VerticalFromPlanes512Taps<1>(evenRows, oddRows, weights, taps, width, out);
+      return VerticalFromPlanes512Taps<1>(evenRows, oddRows, weights, width, out);
     case 2:
-      return VerticalFromPlanes512Taps<2>(evenRows, oddRows, weights, taps, width, out);
+      return VerticalFromPlanes512Taps<2>(evenRows, oddRows, weights, width, out);
     case 3:
-      return VerticalFromPlanes512Taps<3>(evenRows, oddRows, weights, taps, width, out);
+      return VerticalFromPlanes512Taps<3>(evenRows, oddRows, weights, width, out);
     default:
-      return VerticalFromPlanes512Taps<0>(evenRows, oddRows, weights, taps, width, out);
+      return VerticalFromPlanes512Any(evenRows, oddRows, weights, taps, width, out);
   }
 }
 
@@ -487,15 +672,13 @@ TESSARUN_AVX512 void Gather512(const Axis& axis, const Blocks& blocks, const uin
                                uint32_t* out) {
   const int width = static_cast<int>(axis.first.size());
   for (const Blocks::Block& block : blocks.list) {
-    const uint32_t* layer = blocks.data.Get() + block.layers;
-    const __m512i pixels =
-        _mm512_permutex2var_epi32(_mm512_loadu_si512(row + block.window), _mm512_load_si512(layer),
-                                  _mm512_loadu_si512(row + block.window + 16));
+    const __m512i pixels = _mm512_permutex2var_epi32(
+        _mm512_loadu_si512(row + block.window), _mm512_load_si512(blocks.data.Get() + block.table),
+        _mm512_loadu_si512(row + block.window + 16));
     if (block.target + 16 <= width)
       _mm512_storeu_si512(out + block.target, pixels);
     else
-      _mm512_mask_storeu_epi32(out + block.target, static_cast<__mmask16>((1u << block.count) - 1),
-                               pixels);
+      _mm512_mask_storeu_epi32(out + block.target, FirstLanes512(block.count), pixels);
   }
 }
 
@@ -504,7 +687,7 @@ constexpr KernelSet Avx512Kernels{VerticalFromPixels512, HorizontalFromPlanes512
 
 // ---------------------------------------------------------------------------------------------
 // AVX2: 8 pixels a vector; the horizontal window of 16 source pixels is gathered by a permute
-// of each half and a blend on the index's sign bit.
+// of each half and a blend on the position's sign bit (see Blocks).
 
 TESSARUN_AVX2 inline __m256i Pack256(__m256i even, __m256i odd) {
   const __m256i bias = _mm256_set1_epi16(static_cast<int16_t>(RoundBias));
@@ -520,51 +703,90 @@ TESSARUN_AVX2 inline void FirstPass256(__m256i pixels, __m256i weight, __m256i& 
   odd = _mm256_add_epi16(odd, _mm256_mulhi_epu16(_mm256_and_si256(pixels, high), weight));
 }
 
-TESSARUN_AVX2 inline __m256i Gather256(__m256i low, __m256i high, __m256i index) {
-  return _mm256_castps_si256(_mm256_blendv_ps(
-      _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, index)),
-      _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, index)), _mm256_castsi256_ps(index)));
+TESSARUN_AVX2 inline __m256i Gather256(__m256i low, __m256i high, __m256i position) {
+  return _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, position)),
+                       _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, position)),
+                       _mm256_castsi256_ps(position)));
+}
+
+TESSARUN_AVX2 inline __m256i NextTap256(__m256i position) {
+  return _mm256_add_epi32(position, _mm256_set1_epi32(0x10000001));
 }
 
 // The lanes below `count` set, for a masked store at a row's end.
-TESSARUN_AVX2 inline __m256i LanesBelow(int count) {
+TESSARUN_AVX2 inline __m256i FirstLanes256(int count) {
   return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+TESSARUN_AVX2 inline __m256i Load256(const void* from) {
+  return _mm256_loadu_si256(static_cast<const __m256i*>(from));
+}
+TESSARUN_AVX2 inline void Store256(void* to, __m256i value) {
+  _mm256_storeu_si256(static_cast<__m256i*>(to), value);
+}
+
+// The weight of layer k of a block's table (see Blocks); `sum` adds up those before.
+TESSARUN_AVX2 inline __m256i LayerWeight256(const uint32_t* table, int k, int layers,
+                                            __m256i& sum) {
+  const __m256i weight = layers == 1 || k < layers - 1
+                             ? Load256(table + 8 * (k + 1))
+                             : _mm256_sub_epi16(_mm256_setzero_si256(), sum);
+  sum = _mm256_add_epi16(sum, weight);
+  return weight;
+}
+
+template <int Taps>
+TESSARUN_AVX2 inline void VerticalFromPixelsVector256(const uint32_t* const* rows,
+                                                      const __m256i* weights, int x, uint16_t* even,
+                                                      uint16_t* odd) {
+  __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
+  for (int t = 0; t < Taps; ++t) FirstPass256(Load256(rows[t] + x), weights[t], sumEven, sumOdd);
+  Store256(even + 2 * x, sumEven);
+  Store256(odd + 2 * x, sumOdd);
 }
 
 template <int Taps>
 TESSARUN_AVX2 void VerticalFromPixels256Taps(const uint32_t* const* rows, const uint16_t* weights,
-                                             int taps, int width, uint16_t* even, uint16_t* odd) {
-  __m256i w[Taps > 0 ? Taps : 1];
+                                             int width, uint16_t* even, uint16_t* odd,
+                                             const uint32_t* const* upcoming, int upcomingRows) {
+  __m256i w[Taps];
   for (int t = 0; t < Taps; ++t) w[t] = _mm256_set1_epi16(static_cast<int16_t>(weights[t]));
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    VerticalFromPixelsVector256<Taps>(rows, w, x, even, odd);
+    if (x % 16 == 0)
+      for (int r = 0; r < upcomingRows; ++r) __builtin_prefetch(upcoming[r] + x);
+  }
+  if (x < width) VerticalFromPixelsVector256<Taps>(rows, w, width - 8, even, odd);
+}
+
+TESSARUN_AVX2 void VerticalFromPixels256Any(const uint32_t* const* rows, const uint16_t* weights,
+                                            int taps, int width, uint16_t* even, uint16_t* odd) {
   for (int x = 0;; x += 8) {
     x = std::min(x, width - 8);
     __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
-    if constexpr (Taps > 0) {
-      for (int t = 0; t < Taps; ++t)
-        FirstPass256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + x)), w[t],
-                     sumEven, sumOdd);
-    } else {
-      for (int t = 0; t < taps; ++t)
-        FirstPass256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t] + x)),
-                     _mm256_set1_epi16(static_cast<int16_t>(weights[t])), sumEven, sumOdd);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(even + 2 * x), sumEven);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(odd + 2 * x), sumOdd);
+    for (int t = 0; t < taps; ++t)
+      FirstPass256(Load256(rows[t] + x), _mm256_set1_epi16(static_cast<int16_t>(weights[t])),
+                   sumEven, sumOdd);
+    Store256(even + 2 * x, sumEven);
+    Store256(odd + 2 * x, sumOdd);
     if (x == width - 8) break;
   }
 }
 
 TESSARUN_AVX2 void VerticalFromPixels256(const uint32_t* const* rows, const uint16_t* weights,
-                                         int taps, int width, uint16_t* even, uint16_t* odd) {
+                                         int taps, int width, uint16_t* even, uint16_t* odd,
+                                         const uint32_t* const* upcoming, int upcomingRows) {
   switch (taps) {
     case 1:
-      return VerticalFromPixels256Taps<1>(rows, weights, taps, width, even, odd);
+      return VerticalFromPixels256Taps<1>(rows, weights, width, even, odd, upcoming, upcomingRows);
     case 2:
-      return VerticalFromPixels256Taps<2>(rows, weights, taps, width, even, odd);
+      return VerticalFromPixels256Taps<2>(rows, weights, width, even, odd, upcoming, upcomingRows);
     case 3:
-      return VerticalFromPixels256Taps<3>(rows, weights, taps, width, even, odd);
+      return VerticalFromPixels256Taps<3>(rows, weights, width, even, odd, upcoming, upcomingRows);
     default:
-      return VerticalFromPixels256Taps<0>(rows, weights, taps, width, even, odd);
+      return VerticalFromPixels256Any(rows, weights, taps, width, even, odd);
   }
 }
 
@@ -573,28 +795,27 @@ TESSARUN_AVX2 void HorizontalFromPlanes256Layers(const Axis& axis, const Blocks&
                                                  const uint16_t* even, const uint16_t* odd,
                                                  uint32_t* out) {
   const int width = static_cast<int>(axis.first.size());
-  const int layers = Layers > 0 ? Layers : blocks.layers;  // unrolled when known
+  const int layers = Layers > 0 ? Layers : blocks.layers;
   for (const Blocks::Block& block : blocks.list) {
-    const uint32_t* layer = blocks.data.Get() + block.layers;
-    const auto* evenWindow = reinterpret_cast<const __m256i*>(even + 2 * block.window);
-    const auto* oddWindow = reinterpret_cast<const __m256i*>(odd + 2 * block.window);
-    const __m256i even0 = _mm256_loadu_si256(evenWindow),
-                  even1 = _mm256_loadu_si256(evenWindow + 1);
-    const __m256i odd0 = _mm256_loadu_si256(oddWindow), odd1 = _mm256_loadu_si256(oddWindow + 1);
+    const uint32_t* table = blocks.data.Get() + block.table;
+    const __m256i even0 = Load256(even + 2 * block.window);
+    const __m256i even1 = Load256(even + 2 * block.window + 16);
+    const __m256i odd0 = Load256(odd + 2 * block.window);
+    const __m256i odd1 = Load256(odd + 2 * block.window + 16);
     __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
-    for (int k = 0; k < layers; ++k, layer += 16) {
-      const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(layer));
-      const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i*>(layer + 8));
+    __m256i position = Load256(table), weightSum = _mm256_setzero_si256();
+    for (int k = 0; k < layers; ++k, position = NextTap256(position)) {
+      const __m256i weight = LayerWeight256(table, k, layers, weightSum);
       sumEven =
-          _mm256_add_epi16(sumEven, _mm256_mulhi_epu16(Gather256(even0, even1, index), weight));
-      sumOdd = _mm256_add_epi16(sumOdd, _mm256_mulhi_epu16(Gather256(odd0, odd1, index), weight));
+          _mm256_add_epi16(sumEven, _mm256_mulhi_epu16(Gather256(even0, even1, position), weight));
+      sumOdd =
+          _mm256_add_epi16(sumOdd, _mm256_mulhi_epu16(Gather256(odd0, odd1, position), weight));
     }
     const __m256i pixels = Pack256(sumEven, sumOdd);
-    auto* to = reinterpret_cast<__m256i*>(out + block.target);
     if (block.target + 8 <= width)
-      _mm256_storeu_si256(to, pixels);
+      Store256(out + block.target, pixels);
     else
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + block.target), LanesBelow(block.count),
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + block.target), FirstLanes256(block.count),
                              pixels);
   }
 }
@@ -615,62 +836,78 @@ TESSARUN_AVX2 void HorizontalFromPlanes256(const Axis& axis, const Blocks& block
 }
 
 template <int Layers>
-TESSARUN_AVX2 void HorizontalFromPixels256Layers(const Axis&, const Blocks& blocks,
-                                                 const uint32_t* row, uint16_t* even,
-                                                 uint16_t* odd) {
-  const int layers = Layers > 0 ? Layers : blocks.layers;  // unrolled when known
+TESSARUN_AVX2 void HorizontalFromPixels256Layers(const Blocks& blocks, const uint32_t* row,
+                                                 uint16_t* even, uint16_t* odd,
+                                                 const uint32_t* upcoming) {
+  const int layers = Layers > 0 ? Layers : blocks.layers;
   for (const Blocks::Block& block : blocks.list) {
-    const uint32_t* layer = blocks.data.Get() + block.layers;
-    const auto* window = reinterpret_cast<const __m256i*>(row + block.window);
-    const __m256i pixels0 = _mm256_loadu_si256(window), pixels1 = _mm256_loadu_si256(window + 1);
+    const uint32_t* table = blocks.data.Get() + block.table;
+    const __m256i pixels0 = Load256(row + block.window);
+    const __m256i pixels1 = Load256(row + block.window + 8);
+    if (upcoming) __builtin_prefetch(upcoming + block.window);
     __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
-    for (int k = 0; k < layers; ++k, layer += 16) {
-      const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(layer));
-      const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i*>(layer + 8));
-      FirstPass256(Gather256(pixels0, pixels1, index), weight, sumEven, sumOdd);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(even + 2 * block.target), sumEven);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(odd + 2 * block.target), sumOdd);
+    __m256i position = Load256(table), weightSum = _mm256_setzero_si256();
+    for (int k = 0; k < layers; ++k, position = NextTap256(position))
+      FirstPass256(Gather256(pixels0, pixels1, position),
+                   LayerWeight256(table, k, layers, weightSum), sumEven, sumOdd);
+    Store256(even + 2 * block.target, sumEven);
+    Store256(odd + 2 * block.target, sumOdd);
   }
 }
 
-TESSARUN_AVX2 void HorizontalFromPixels256(const Axis& axis, const Blocks& blocks,
-                                           const uint32_t* row, uint16_t* even, uint16_t* odd) {
+TESSARUN_AVX2 void HorizontalFromPixels256(const Axis&, const Blocks& blocks, const uint32_t* row,
+                                           uint16_t* even, uint16_t* odd,
+                                           const uint32_t* upcoming) {
   switch (blocks.layers) {
     case 1:
-      return HorizontalFromPixels256Layers<1>(axis, blocks, row, even, odd);
+      return HorizontalFromPixels256Layers<1>(blocks, row, even, odd, upcoming);
     case 2:
-      return HorizontalFromPixels256Layers<2>(axis, blocks, row, even, odd);
+      return HorizontalFromPixels256Layers<2>(blocks, row, even, odd, upcoming);
     case 3:
-      return HorizontalFromPixels256Layers<3>(axis, blocks, row, even, odd);
+      return HorizontalFromPixels256Layers<3>(blocks, row, even, odd, upcoming);
     default:
-      return HorizontalFromPixels256Layers<0>(axis, blocks, row, even, odd);
+      return HorizontalFromPixels256Layers<0>(blocks, row, even, odd, upcoming);
   }
+}
+
+template <int Taps>
+TESSARUN_AVX2 inline __m256i VerticalFromPlanesVector256(const uint16_t* const* evenRows,
+                                                         const uint16_t* const* oddRows,
+                                                         const __m256i* weights, int x) {
+  __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
+  for (int t = 0; t < Taps; ++t) {
+    sumEven =
+        _mm256_add_epi16(sumEven, _mm256_mulhi_epu16(Load256(evenRows[t] + 2 * x), weights[t]));
+    sumOdd = _mm256_add_epi16(sumOdd, _mm256_mulhi_epu16(Load256(oddRows[t] + 2 * x), weights[t]));
+  }
+  return Pack256(sumEven, sumOdd);
 }
 
 template <int Taps>
 TESSARUN_AVX2 void VerticalFromPlanes256Taps(const uint16_t* const* evenRows,
                                              const uint16_t* const* oddRows,
-                                             const uint16_t* weights, int taps, int width,
-                                             uint32_t* out) {
-  __m256i w[Taps > 0 ? Taps : 1];
+                                             const uint16_t* weights, int width, uint32_t* out) {
+  __m256i w[Taps];
   for (int t = 0; t < Taps; ++t) w[t] = _mm256_set1_epi16(static_cast<int16_t>(weights[t]));
+  int x = 0;
+  for (; x + 8 <= width; x += 8)
+    Store256(out + x, VerticalFromPlanesVector256<Taps>(evenRows, oddRows, w, x));
+  if (x < width)
+    Store256(out + width - 8, VerticalFromPlanesVector256<Taps>(evenRows, oddRows, w, width - 8));
+}
+
+TESSARUN_AVX2 void VerticalFromPlanes256Any(const uint16_t* const* evenRows,
+                                            const uint16_t* const* oddRows, const uint16_t* weights,
+                                            int taps, int width, uint32_t* out) {
   for (int x = 0;; x += 8) {
     x = std::min(x, width - 8);
     __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
-    const int count = Taps > 0 ? Taps : taps;
-    for (int t = 0; t < count; ++t) {
-      const __m256i weight = Taps > 0 ? w[t] : _mm256_set1_epi16(static_cast<int16_t>(weights[t]));
-      sumEven = _mm256_add_epi16(
-          sumEven,
-          _mm256_mulhi_epu16(
-              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(evenRows[t] + 2 * x)), weight));
-      sumOdd = _mm256_add_epi16(
-          sumOdd,
-          _mm256_mulhi_epu16(
-              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(oddRows[t] + 2 * x)), weight));
+    for (int t = 0; t < taps; ++t) {
+      const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(weights[t]));
+      sumEven = _mm256_add_epi16(sumEven, _mm256_mulhi_epu16(Load256(evenRows[t] + 2 * x), weight));
+      sumOdd = _mm256_add_epi16(sumOdd, _mm256_mulhi_epu16(Load256(oddRows[t] + 2 * x), weight));
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), Pack256(sumEven, sumOdd));
+    Store256(out + x, Pack256(sumEven, sumOdd));
     if (x == width - 8) break;
   }
 }
@@ -680,13 +917,13 @@ TESSARUN_AVX2 void VerticalFromPlanes256(const uint16_t* const* evenRows,
                                          int taps, int width, uint32_t* out) {
   switch (taps) {
     case 1:
-      return VerticalFromPlanes256Taps<1>(evenRows, oddRows, weights, taps, width, out);
+      return VerticalFromPlanes256Taps<1>(evenRows, oddRows, weights, width, out);
     case 2:
-      return VerticalFromPlanes256Taps<2>(evenRows, oddRows, weights, taps, width, out);
+      return VerticalFromPlanes256Taps<2>(evenRows, oddRows, weights, width, out);
     case 3:
-      return VerticalFromPlanes256Taps<3>(evenRows, oddRows, weights, taps, width, out);
+      return VerticalFromPlanes256Taps<3>(evenRows, oddRows, weights, width, out);
     default:
-      return VerticalFromPlanes256Taps<0>(evenRows, oddRows, weights, taps, width, out);
+      return VerticalFromPlanes256Any(evenRows, oddRows, weights, taps, width, out);
   }
 }
 
@@ -694,14 +931,12 @@ TESSARUN_AVX2 void Gather256Row(const Axis& axis, const Blocks& blocks, const ui
                                 uint32_t* out) {
   const int width = static_cast<int>(axis.first.size());
   for (const Blocks::Block& block : blocks.list) {
-    const uint32_t* layer = blocks.data.Get() + block.layers;
-    const auto* window = reinterpret_cast<const __m256i*>(row + block.window);
-    const __m256i pixels = Gather256(_mm256_loadu_si256(window), _mm256_loadu_si256(window + 1),
-                                     _mm256_load_si256(reinterpret_cast<const __m256i*>(layer)));
+    const __m256i pixels = Gather256(Load256(row + block.window), Load256(row + block.window + 8),
+                                     Load256(blocks.data.Get() + block.table));
     if (block.target + 8 <= width)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + block.target), pixels);
+      Store256(out + block.target, pixels);
     else
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + block.target), LanesBelow(block.count),
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + block.target), FirstLanes256(block.count),
                              pixels);
   }
 }
@@ -760,6 +995,7 @@ struct FrameScaler::Plan {
   AlignedArray<uint16_t> even, odd;
   std::vector<int> held;  // the source row each ring row holds, -1 for none
   std::vector<const uint32_t*> sourceRows;
+  std::array<const uint32_t*, 2> upcomingRows{};
   std::vector<const uint16_t*> evenRows, oddRows;
 
   uint16_t* Even(int row) const { return even.Get() + static_cast<size_t>(row) * stride; }
@@ -776,8 +1012,15 @@ struct FrameScaler::Plan {
       const int taps = vertical.Count(row);
       for (int t = 0; t < taps; ++t)
         sourceRows[static_cast<size_t>(t)] = Row(source, vertical.First(row) + t);
+      // The rows the next target row adds are fetched while this one is made, so that the
+      // next vertical pass does not wait for them.
+      int upcoming = 0;
+      if (row + 1 < targetHeight)
+        for (int r = vertical.First(row) + taps;
+             r < vertical.First(row + 1) + vertical.Count(row + 1) && upcoming < 2; ++r)
+          upcomingRows[static_cast<size_t>(upcoming++)] = Row(source, r);
       kernels->verticalFromPixels(sourceRows.data(), vertical.Weights(row), taps, sourceWidth,
-                                  Even(0), Odd(0));
+                                  Even(0), Odd(0), upcomingRows.data(), upcoming);
       kernels->horizontalFromPlanes(horizontal, blocks, Even(0), Odd(0), Row(out, pitch, row));
     }
   }
@@ -789,8 +1032,11 @@ struct FrameScaler::Plan {
       for (int t = 0; t < taps; ++t) {
         const int sourceRow = vertical.First(row) + t, slot = sourceRow % rows;
         if (held[static_cast<size_t>(slot)] != sourceRow) {
+          // The next source row is fetched meanwhile.
+          const uint32_t* upcoming =
+              sourceRow + 1 < sourceHeight ? Row(source, sourceRow + 1) : nullptr;
           kernels->horizontalFromPixels(horizontal, blocks, Row(source, sourceRow), Even(slot),
-                                        Odd(slot));
+                                        Odd(slot), upcoming);
           held[static_cast<size_t>(slot)] = sourceRow;
         }
         evenRows[static_cast<size_t>(t)] = Even(slot);
