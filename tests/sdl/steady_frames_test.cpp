@@ -2,7 +2,8 @@
 // included, on the real SDL backend (SDL's dummy video and audio drivers: no display needed),
 // with every malloc on the game's thread counted (bench/allocations.h). Frames are drawn whole
 // but not handed over (the dummy driver's hand-over is nothing like a real one): tessarun-bench
-// counts the hand-over too, in a real window.
+// counts the hand-over too, in a real window. The window is 1366 x 768, so the frame is scaled
+// into it, and one case presents whole frames, scaling included.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ class SteadyFrames : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(chdir(TESSARUN_ASSET_DIR), 0);
+    SetWindowInterior(1366, 768);
     game = new bench::StartedGame;
     ASSERT_TRUE(bench::StartGame(*game));
     tessarun::sdl::SetDrawOnly(true);
@@ -85,6 +87,19 @@ TEST_F(SteadyFrames, EndScreenFramesAllocateNothing) {
               WinFrame();
             }),
             0);
+}
+
+// Presented whole: the frame is scaled into the window and handed over (to the dummy driver,
+// which shows nothing); 30 frames, paced at 60 a second.
+TEST_F(SteadyFrames, ScaledPlayFramePresentedAllocatesNothing) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(tessarun::sdl::Window(), &width, &height);
+  ASSERT_EQ(width, 1366);
+  ASSERT_EQ(height, 768);
+  tessarun::sdl::SetDrawOnly(false);
+  const long allocations = AllocationsOver(30, [] { bench::RunMidScrollFrame(*game); });
+  tessarun::sdl::SetDrawOnly(true);
+  EXPECT_EQ(allocations, 0);
 }
 
 // The counter sees what a frame does allocate: a score line that changes is rendered anew.

@@ -3,11 +3,15 @@
 //
 // The path is chosen once, at start:
 //   - an accelerated SDL renderer that really runs on a GPU: our frame buffer is uploaded to a
-//     streaming texture and presented with vsync;
-//   - otherwise (no GPU, a software GL such as llvmpipe, Xvfb) we draw straight into the
-//     window's own surface and hand it over with SDL_UpdateWindowSurface: no copy at all on
-//     our side, where a renderer would cost several times the drawing itself.
-// Either way the blitter of canvas.h does the drawing, and FramePacer holds 60 frames a second.
+//     streaming texture and presented with vsync, the GPU scaling it (linear filtering) into
+//     the largest rectangle of its shape that the window holds;
+//   - otherwise (no GPU, a software GL such as llvmpipe, Xvfb) the window's own surface, handed
+//     over with SDL_UpdateWindowSurface. Where the window is exactly the drawing area's size we
+//     draw straight into it: no copy at all on our side, where a renderer would cost several
+//     times the drawing itself. At any other size we draw into a frame of our own and
+//     FrameScaler averages it into the window's letterbox.
+// Either way the blitter of canvas.h does the drawing, and FramePacer holds 60 frames a second;
+// the window's black bars are filled once, when its size changes.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,6 +23,8 @@
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/frame_pacer.h"
+#include "platform/sdl/frame_scaler.h"
+#include "platform/sdl/window_fit.h"
 
 namespace tessarun::sdl {
 
@@ -38,8 +44,14 @@ struct Presenter {
   SDL_Texture* texture = nullptr;
   // Our own frame buffer, unless we draw straight into the window surface.
   Pixels buffer;
-  SDL_Surface* bufferSurface = nullptr;  // wraps `buffer`, to blit it to the window surface
   bool direct = false;
+  // Where the frame goes in the window surface, and the scaler that puts it there.
+  Box letterbox;
+  FrameScaler scaler;
+  // Only for a window surface of another pixel layout than ours (a 16-bit display): the frame
+  // is scaled into `scaled` and SDL converts it from there.
+  Pixels scaled;
+  SDL_Surface* scaledSurface = nullptr;
   bool drawOnly = false;  // the benchmark times drawing alone
   int width = 0;
   int height = 0;
@@ -123,16 +135,41 @@ void ChoosePath() {
 void ReleaseBuffers() {
   if (presenter.texture) SDL_DestroyTexture(presenter.texture);
   presenter.texture = nullptr;
-  if (presenter.bufferSurface) SDL_FreeSurface(presenter.bufferSurface);
-  presenter.bufferSurface = nullptr;
+  if (presenter.scaledSurface) SDL_FreeSurface(presenter.scaledSurface);
+  presenter.scaledSurface = nullptr;
+  presenter.scaled = {};
   presenter.buffer = {};
   presenter.direct = false;
 }
 
+Target OwnFrame() {
+  return {presenter.buffer.data(), presenter.width, presenter.height, presenter.width};
+}
+
+// Copies a whole frame between targets of the drawing area's size.
+void CopyFrame(const Target& from, const Target& to) {
+  for (int y = 0; y < presenter.height; ++y)
+    std::memcpy(to.pixels + static_cast<size_t>(y) * to.pitch,
+                from.pixels + static_cast<size_t>(y) * from.pitch, presenter.width * 4);
+}
+
 void UseOwnBuffer() {
   presenter.buffer.assign(static_cast<size_t>(presenter.width) * presenter.height, 0);
-  presenter.canvas.SetTarget(
-      {presenter.buffer.data(), presenter.width, presenter.height, presenter.width});
+  presenter.canvas.SetTarget(OwnFrame());
+}
+
+// The last frame shown, kept in our own frame while the window surface is made anew at another
+// size: a game standing still (no focus, a wait between screens) shows it again at once. The
+// old surface is still there until SDL_GetWindowSurface makes the new one.
+bool KeepLastFrame() {
+  const Target& shown = presenter.canvas.GetTarget();
+  if (!shown.pixels || shown.width != presenter.width || shown.height != presenter.height)
+    return false;  // nothing shown yet, or a drawing area of another size
+  if (shown.pixels == presenter.buffer.data()) return true;
+  Pixels kept(static_cast<size_t>(presenter.width) * presenter.height);
+  presenter.buffer.swap(kept);
+  CopyFrame(shown, OwnFrame());
+  return true;
 }
 
 // Maps every page of a new window surface at once. It is fresh shared memory: clearing it one
@@ -150,41 +187,64 @@ void MapAllPages(void* memory, size_t bytes) {
 #endif
 }
 
-// The window surface, drawn on directly when it has the drawing area's size and our pixel
-// layout (0xXXRRGGBB); otherwise our own buffer, converted and scaled into it when shown.
-bool SetUpSurface() {
-  SDL_Surface* surface = SDL_GetWindowSurface(presenter.window);
-  if (!surface) return false;
+bool HasOurLayout(const SDL_Surface* surface) {
   const Uint32 format = surface->format->format;
-  if (surface->w == presenter.width && surface->h == presenter.height &&
-      (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
-      surface->pitch % 4 == 0) {
-    presenter.direct = true;
-    const size_t bytes = static_cast<size_t>(surface->pitch) * surface->h;
-    MapAllPages(surface->pixels, bytes);
-    std::memset(surface->pixels, 0, bytes);
-    presenter.canvas.SetTarget({static_cast<uint32_t*>(surface->pixels), surface->w, surface->h,
-                                surface->pitch / 4});
-    return true;
-  }
-  UseOwnBuffer();
-  presenter.bufferSurface = SDL_CreateRGBSurfaceWithFormatFrom(
-      presenter.buffer.data(), presenter.width, presenter.height, 32, presenter.width * 4,
-      SDL_PIXELFORMAT_RGB888);
-  return presenter.bufferSurface != nullptr;
+  return (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+         surface->pitch % 4 == 0;
 }
 
+Target SurfaceTarget(SDL_Surface* surface) {
+  return {static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch / 4};
+}
+
+// The window surface, drawn on directly when it has the drawing area's size and our pixel
+// layout (0xXXRRGGBB); otherwise our own frame, scaled into its letterbox when shown.
+bool SetUpSurface() {
+  const bool keptFrame = KeepLastFrame();
+  SDL_Surface* surface = SDL_GetWindowSurface(presenter.window);
+  if (!surface) return false;
+  const size_t bytes = static_cast<size_t>(surface->pitch) * surface->h;
+  MapAllPages(surface->pixels, bytes);
+  std::memset(surface->pixels, 0, bytes);  // the bars, once
+  if (surface->w == presenter.width && surface->h == presenter.height && HasOurLayout(surface)) {
+    presenter.direct = true;
+    presenter.canvas.SetTarget(SurfaceTarget(surface));
+    if (keptFrame) CopyFrame(OwnFrame(), SurfaceTarget(surface));
+    presenter.buffer = {};
+    return true;
+  }
+  if (!keptFrame) UseOwnBuffer();
+  presenter.canvas.SetTarget(OwnFrame());
+  presenter.letterbox = Letterbox(surface->w, surface->h, presenter.width, presenter.height);
+  presenter.scaler.Prepare(presenter.width, presenter.height, presenter.letterbox.width,
+                           presenter.letterbox.height);
+  if (HasOurLayout(surface)) return true;
+  presenter.scaled.assign(
+      static_cast<size_t>(presenter.letterbox.width) * presenter.letterbox.height, 0);
+  presenter.scaledSurface = SDL_CreateRGBSurfaceWithFormatFrom(
+      presenter.scaled.data(), presenter.letterbox.width, presenter.letterbox.height, 32,
+      presenter.letterbox.width * 4, SDL_PIXELFORMAT_RGB888);
+  return presenter.scaledSurface != nullptr;
+}
+
+// The GPU scales: the renderer's logical size keeps the frame's shape, with black bars.
 bool SetUpTexture() {
+  if (presenter.texture) SDL_DestroyTexture(presenter.texture);
   presenter.texture = SDL_CreateTexture(presenter.renderer, SDL_PIXELFORMAT_RGB888,
                                         SDL_TEXTUREACCESS_STREAMING, presenter.width,
                                         presenter.height);
   if (!presenter.texture) return false;
+  SDL_SetTextureScaleMode(presenter.texture, SDL_ScaleModeLinear);
+  SDL_RenderSetLogicalSize(presenter.renderer, presenter.width, presenter.height);
   UseOwnBuffer();
   return true;
 }
 
 bool SetUpBuffers() {
-  ReleaseBuffers();
+  if (presenter.scaledSurface) SDL_FreeSurface(presenter.scaledSurface);
+  presenter.scaledSurface = nullptr;
+  presenter.scaled = {};
+  presenter.direct = false;
   return presenter.renderer ? SetUpTexture() : SetUpSurface();
 }
 
@@ -192,17 +252,27 @@ bool SetUpBuffers() {
 void HandOver() {
   if (presenter.renderer) {
     SDL_UpdateTexture(presenter.texture, nullptr, presenter.buffer.data(), presenter.width * 4);
+    SDL_SetRenderDrawColor(presenter.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(presenter.renderer);
     SDL_RenderCopy(presenter.renderer, presenter.texture, nullptr, nullptr);
     SDL_RenderPresent(presenter.renderer);
     return;
   }
   if (!presenter.direct) {
+    // The surface the letterbox was worked out for: its size changes only through
+    // WindowSizeChanged, which sets everything up anew.
     SDL_Surface* surface = SDL_GetWindowSurface(presenter.window);
     if (!surface) return;
-    if (surface->w == presenter.width && surface->h == presenter.height)
-      SDL_BlitSurface(presenter.bufferSurface, nullptr, surface, nullptr);
-    else
-      SDL_BlitScaled(presenter.bufferSurface, nullptr, surface, nullptr);
+    const Box& box = presenter.letterbox;
+    if (box.x + box.width > surface->w || box.y + box.height > surface->h) return;
+    if (presenter.scaledSurface) {
+      presenter.scaler.Scale(OwnFrame(),
+                             {presenter.scaled.data(), box.width, box.height, box.width}, 0, 0);
+      SDL_Rect where{box.x, box.y, box.width, box.height};
+      SDL_BlitSurface(presenter.scaledSurface, nullptr, surface, &where);
+    } else {
+      presenter.scaler.Scale(OwnFrame(), SurfaceTarget(surface), box.x, box.y);
+    }
   }
   SDL_UpdateWindowSurface(presenter.window);
 }
@@ -240,8 +310,10 @@ void ShowLastFrameAgain() {
 }
 
 void WindowSizeChanged() {
-  // The window surface is made anew at its new size; the texture path scales by itself.
-  if (presenter.window && !presenter.renderer) SetUpBuffers();
+  // The window surface is made anew at its new size, and the last frame shown in it at once;
+  // the texture path scales by itself.
+  if (!presenter.window || presenter.renderer) return;
+  if (SetUpBuffers()) HandOver();
 }
 
 void RestartPacing() {
