@@ -6,11 +6,15 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "naive_renderer.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/frame_scaler.h"
+#include "platform/sdl/window_fit.h"
 
 namespace bench {
 
@@ -59,6 +63,38 @@ FrameCost MeasureFrameCost(const StartedGame& game, bool withNaive) {
     tessarun::sdl::SetDrawOnly(false);
   })->Unit(benchmark::kMillisecond);
 
+  // The same frame, then scaled into the letterbox of a window of another size, as PresentFrame
+  // does before its hand-over.
+  struct Window {
+    int width, height;
+    std::string name;
+    std::vector<uint32_t> pixels;
+    tessarun::sdl::Box box;
+    tessarun::sdl::FrameScaler scaler;
+  };
+  std::vector<std::unique_ptr<Window>> windows;
+  for (const auto& [width, height] : {std::pair{1366, 768}, std::pair{2560, 1440}}) {
+    auto window = std::make_unique<Window>();
+    window->width = width;
+    window->height = height;
+    window->name = "PlayFrameScaledTo" + std::to_string(width) + "x" + std::to_string(height);
+    window->pixels.assign(static_cast<size_t>(width) * height, 0);
+    window->box = tessarun::sdl::Letterbox(width, height, 1920, 1080);
+    window->scaler.Prepare(1920, 1080, window->box.width, window->box.height);
+    Window& w = *window;
+    benchmark::RegisterBenchmark(w.name.c_str(), [&](benchmark::State& state) {
+      tessarun::sdl::SetDrawOnly(true);
+      const tessarun::sdl::Target target{w.pixels.data(), w.width, w.height, w.width};
+      for (auto _ : state) {
+        RunMidScrollFrame(game);
+        w.scaler.Scale(tessarun::sdl::FrameCanvas().GetTarget(), target, w.box.x, w.box.y);
+        benchmark::ClobberMemory();
+      }
+      tessarun::sdl::SetDrawOnly(false);
+    })->Unit(benchmark::kMillisecond);
+    windows.push_back(std::move(window));
+  }
+
   NaiveRenderer naive;
   const bool naiveLoaded = withNaive && naive.Load();
   if (naiveLoaded) {
@@ -78,6 +114,10 @@ FrameCost MeasureFrameCost(const StartedGame& game, bool withNaive) {
   cost.frameMs = reporter.realMs["PlayFrame"];
   cost.copyCpuMs = reporter.cpuMs["FullScreenCopy"];
   cost.frameCpuMs = reporter.cpuMs["PlayFrame"];
+  for (const auto& window : windows)
+    if (reporter.realMs.count(window->name))
+      cost.scaled.push_back({window->width, window->height, reporter.realMs[window->name],
+                             reporter.cpuMs[window->name]});
   if (naiveLoaded && reporter.realMs.count("NaiveSdlRenderer"))
     cost.naiveMs = reporter.realMs["NaiveSdlRenderer"];
   return cost;

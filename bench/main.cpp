@@ -241,6 +241,13 @@ int main(int argc, char** argv) {
                   "goal <= 2.5 copies   %s\n",
                   cost.frameMs, copies, cost.copyMs, cost.frameCpuMs / cost.copyCpuMs,
                   Verdict(copies <= 2.5));
+      for (const bench::ScaledFrameCost& scaled : cost.scaled) {
+        const double scaledCopies = scaled.frameMs / cost.copyMs;
+        std::printf("                  drawn and scaled to a %dx%d window: %.3f ms = %.2f copies   "
+                    "goal <= 4 copies   %s\n",
+                    scaled.windowWidth, scaled.windowHeight, scaled.frameMs, scaledCopies,
+                    Verdict(scaledCopies <= 4));
+      }
       if (cost.naiveMs > 0)
         std::printf("                  SDL's software renderer, naively: %.3f ms = %.2f copies\n",
                     cost.naiveMs, cost.naiveMs / cost.copyMs);
