@@ -83,9 +83,9 @@ double WorstError(const Frame& source, const Frame& scaled) {
 }
 
 Frame Scaled(const Frame& source, int width, int height, Kernels kernels = Kernels::Auto,
-             Order order = Order::Auto) {
+             Order order = Order::Auto, int threads = 2) {
   Frame target(width, height, 0xDEADBEEF);
-  FrameScaler scaler(kernels, order);
+  FrameScaler scaler(kernels, order, threads);
   scaler.Prepare(source.width, source.height, width, height);
   Frame copy = source;
   scaler.Scale(copy.AsTarget(), target.AsTarget(), 0, 0);
@@ -327,6 +327,21 @@ TEST(FrameScaler, EachFrameIsScaledAfresh) {
         const Frame fresh = Scaled(second, size.targetWidth, size.targetHeight, kernels, order);
         ASSERT_EQ(target.pixels, fresh.pixels) << Name(kernels);
       }
+}
+
+TEST(FrameScaler, TwoThreadsMakeTheSamePictureAsOne) {
+  // The frame is cut into bands of rows; nothing may change at their edges.
+  for (const SizeCase size : {SizeCase{1920, 1080, 1365, 768}, SizeCase{1920, 1080, 2560, 1440},
+                              SizeCase{1920, 1080, 3840, 2160}, SizeCase{1920, 1080, 1000, 562},
+                              SizeCase{64, 36, 300, 300}, SizeCase{1920, 1080, 641, 359}}) {
+    const Frame source = RandomFrame(size.sourceWidth, size.sourceHeight, 3);
+    for (Kernels kernels : AllKernels())
+      for (Order order : {Order::VerticalFirst, Order::HorizontalFirst}) {
+        const Frame one = Scaled(source, size.targetWidth, size.targetHeight, kernels, order, 1);
+        const Frame two = Scaled(source, size.targetWidth, size.targetHeight, kernels, order, 2);
+        ASSERT_EQ(one.pixels, two.pixels) << Name(kernels);
+      }
+  }
 }
 
 TEST(FrameScaler, NothingIsDrawnFromAFrameOfAnotherSizeOrWhenNothingIsPrepared) {

@@ -29,14 +29,23 @@
 // each source row is first widened into a small ring of rows at the target width that the
 // target rows are then mixed from. The order with less work wins: vertically first when
 // shrinking, horizontally first when enlarging.
+//
+// Where there is a second core, a second thread makes part of each frame: the target rows are
+// cut into bands that both threads take in turn (see Helper). Measured on this machine (2 cores)
+// with the other core free, that nearly halves the time at every size; with both cores busy
+// with other work it costs about nothing.
 #include "platform/sdl/frame_scaler.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <new>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -59,6 +68,12 @@ constexpr uint32_t RoundBias = 130;
 // The widest vector in pixels. Scratch rows are padded by twice this, so that a full vector
 // stored at a row's end stays inside.
 constexpr int MaxLanes = 16;
+
+// Frames are shared between two threads from this size, in about this many bands of at least
+// this many rows.
+constexpr int64_t MinSharedPixels = 256 * 256;
+constexpr int Bands = 24;
+constexpr int MinBandRows = 8;
 
 inline uint32_t FirstPass(uint32_t channel, uint32_t weight) {
   return (channel * 256u * weight) >> 16;
@@ -968,6 +983,32 @@ const KernelSet& KernelsOf(FrameScaler::Kernels kernels) {
   return PortableKernels;
 }
 
+// The rows one thread works through.
+struct Scratch {
+  // Vertically first: one row of planes at the source width. Horizontally first: a ring of
+  // rows at the target width, as many as a target row takes.
+  int rows = 0;
+  size_t stride = 0;  // 16-bit values per row of a plane
+  AlignedArray<uint16_t> even, odd;
+  std::vector<int> held;  // the source row each ring row holds, -1 for none
+  std::vector<const uint32_t*> sourceRows;
+  std::array<const uint32_t*, 2> upcomingRows{};
+  std::vector<const uint16_t*> evenRows, oddRows;
+
+  Scratch(int rows, int width, int taps)
+      : rows(rows),
+        stride(2 * static_cast<size_t>(width + 2 * MaxLanes)),
+        held(static_cast<size_t>(rows), -1),
+        sourceRows(static_cast<size_t>(taps)),
+        evenRows(static_cast<size_t>(taps)),
+        oddRows(static_cast<size_t>(taps)) {
+    even.Allocate(stride * static_cast<size_t>(rows));
+    odd.Allocate(stride * static_cast<size_t>(rows));
+  }
+  uint16_t* Even(int row) const { return even.Get() + static_cast<size_t>(row) * stride; }
+  uint16_t* Odd(int row) const { return odd.Get() + static_cast<size_t>(row) * stride; }
+};
+
 }  // namespace frame_scaling
 
 using namespace frame_scaling;
@@ -986,20 +1027,11 @@ struct FrameScaler::Plan {
   Blocks blocks;  // the horizontal pass for the vector kernels
   const KernelSet* kernels = &PortableKernels;
   Order order = Order::VerticalFirst;
-  bool nearest = false;  // one source pixel for every target pixel: copies only
+  bool nearest = false;          // one source pixel for every target pixel: copies only
+  std::vector<Scratch> scratch;  // one for each thread
+  // The target rows are shared out between the threads in bands of this many.
+  int bandRows = 0, bands = 0;
 
-  // Vertically first: one row of planes at the source width. Horizontally first: a ring of
-  // rows at the target width, as many as a target row takes.
-  int rows = 0;
-  size_t stride = 0;  // 16-bit values per row of a plane
-  AlignedArray<uint16_t> even, odd;
-  std::vector<int> held;  // the source row each ring row holds, -1 for none
-  std::vector<const uint32_t*> sourceRows;
-  std::array<const uint32_t*, 2> upcomingRows{};
-  std::vector<const uint16_t*> evenRows, oddRows;
-
-  uint16_t* Even(int row) const { return even.Get() + static_cast<size_t>(row) * stride; }
-  uint16_t* Odd(int row) const { return odd.Get() + static_cast<size_t>(row) * stride; }
   static uint32_t* Row(uint32_t* pixels, int pitch, int row) {
     return pixels + static_cast<ptrdiff_t>(row) * pitch;
   }
@@ -1007,62 +1039,153 @@ struct FrameScaler::Plan {
     return target.pixels + static_cast<ptrdiff_t>(row) * target.pitch;
   }
 
-  void ScaleVerticalFirst(const Target& source, uint32_t* out, int pitch) {
-    for (int row = 0; row < targetHeight; ++row) {
+  void ScaleBand(Scratch& rows, const Target& source, uint32_t* out, int pitch, int band) {
+    const int from = band * bandRows, to = std::min(targetHeight, from + bandRows);
+    if (nearest)
+      ScaleNearest(source, out, pitch, from, to);
+    else if (order == Order::VerticalFirst)
+      ScaleVerticalFirst(rows, source, out, pitch, from, to);
+    else
+      ScaleHorizontalFirst(rows, source, out, pitch, from, to);
+  }
+
+  void ScaleVerticalFirst(Scratch& rows, const Target& source, uint32_t* out, int pitch, int from,
+                          int to) {
+    for (int row = from; row < to; ++row) {
       const int taps = vertical.Count(row);
       for (int t = 0; t < taps; ++t)
-        sourceRows[static_cast<size_t>(t)] = Row(source, vertical.First(row) + t);
+        rows.sourceRows[static_cast<size_t>(t)] = Row(source, vertical.First(row) + t);
       // The rows the next target row adds are fetched while this one is made, so that the
       // next vertical pass does not wait for them.
       int upcoming = 0;
-      if (row + 1 < targetHeight)
+      if (row + 1 < to)
         for (int r = vertical.First(row) + taps;
              r < vertical.First(row + 1) + vertical.Count(row + 1) && upcoming < 2; ++r)
-          upcomingRows[static_cast<size_t>(upcoming++)] = Row(source, r);
-      kernels->verticalFromPixels(sourceRows.data(), vertical.Weights(row), taps, sourceWidth,
-                                  Even(0), Odd(0), upcomingRows.data(), upcoming);
-      kernels->horizontalFromPlanes(horizontal, blocks, Even(0), Odd(0), Row(out, pitch, row));
+          rows.upcomingRows[static_cast<size_t>(upcoming++)] = Row(source, r);
+      kernels->verticalFromPixels(rows.sourceRows.data(), vertical.Weights(row), taps, sourceWidth,
+                                  rows.Even(0), rows.Odd(0), rows.upcomingRows.data(), upcoming);
+      kernels->horizontalFromPlanes(horizontal, blocks, rows.Even(0), rows.Odd(0),
+                                    Row(out, pitch, row));
     }
   }
 
-  void ScaleHorizontalFirst(const Target& source, uint32_t* out, int pitch) {
-    std::fill(held.begin(), held.end(), -1);  // last frame's rows are stale
-    for (int row = 0; row < targetHeight; ++row) {
+  void ScaleHorizontalFirst(Scratch& rows, const Target& source, uint32_t* out, int pitch, int from,
+                            int to) {
+    std::fill(rows.held.begin(), rows.held.end(), -1);  // what the ring holds is stale
+    for (int row = from; row < to; ++row) {
       const int taps = vertical.Count(row);
       for (int t = 0; t < taps; ++t) {
-        const int sourceRow = vertical.First(row) + t, slot = sourceRow % rows;
-        if (held[static_cast<size_t>(slot)] != sourceRow) {
+        const int sourceRow = vertical.First(row) + t, slot = sourceRow % rows.rows;
+        if (rows.held[static_cast<size_t>(slot)] != sourceRow) {
           // The next source row is fetched meanwhile.
           const uint32_t* upcoming =
               sourceRow + 1 < sourceHeight ? Row(source, sourceRow + 1) : nullptr;
-          kernels->horizontalFromPixels(horizontal, blocks, Row(source, sourceRow), Even(slot),
-                                        Odd(slot), upcoming);
-          held[static_cast<size_t>(slot)] = sourceRow;
+          kernels->horizontalFromPixels(horizontal, blocks, Row(source, sourceRow), rows.Even(slot),
+                                        rows.Odd(slot), upcoming);
+          rows.held[static_cast<size_t>(slot)] = sourceRow;
         }
-        evenRows[static_cast<size_t>(t)] = Even(slot);
-        oddRows[static_cast<size_t>(t)] = Odd(slot);
+        rows.evenRows[static_cast<size_t>(t)] = rows.Even(slot);
+        rows.oddRows[static_cast<size_t>(t)] = rows.Odd(slot);
       }
-      kernels->verticalFromPlanes(evenRows.data(), oddRows.data(), vertical.Weights(row), taps,
-                                  targetWidth, Row(out, pitch, row));
+      kernels->verticalFromPlanes(rows.evenRows.data(), rows.oddRows.data(), vertical.Weights(row),
+                                  taps, targetWidth, Row(out, pitch, row));
     }
   }
 
-  void ScaleNearest(const Target& source, uint32_t* out, int pitch) {
+  void ScaleNearest(const Target& source, uint32_t* out, int pitch, int from, int to) {
     const bool sameWidth = sourceWidth == targetWidth;
     const size_t bytes = static_cast<size_t>(targetWidth) * 4;
-    for (int row = 0; row < targetHeight; ++row) {
-      uint32_t* to = Row(out, pitch, row);
-      if (row > 0 && vertical.First(row) == vertical.First(row - 1))
-        std::memcpy(to, Row(out, pitch, row - 1), bytes);  // a row repeated when enlarging
+    for (int row = from; row < to; ++row) {
+      uint32_t* made = Row(out, pitch, row);
+      // A row repeated when enlarging is copied from the one above, within the band only:
+      // another thread may be making the band above.
+      if (row > from && vertical.First(row) == vertical.First(row - 1))
+        std::memcpy(made, Row(out, pitch, row - 1), bytes);
       else if (sameWidth)
-        std::memcpy(to, Row(source, vertical.First(row)), bytes);
+        std::memcpy(made, Row(source, vertical.First(row)), bytes);
       else
-        kernels->gather(horizontal, blocks, Row(source, vertical.First(row)), to);
+        kernels->gather(horizontal, blocks, Row(source, vertical.First(row)), made);
     }
   }
 };
 
-FrameScaler::FrameScaler(Kernels kernels, Order order) : kernels_(kernels), order_(order) {}
+// The second thread. Both threads take bands of target rows from a shared counter until none are
+// left, so a helper that wakes late (the machine busy with something else) only means the
+// caller makes more of the frame itself; Scale then waits at most for the band the helper is
+// on. Between frames the helper sleeps.
+class FrameScaler::Helper {
+ public:
+  Helper() : thread_([this] { Run(); }) {}
+  ~Helper() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+  void Scale(Plan& plan, const Target& source, uint32_t* out, int pitch) {
+    plan_ = &plan;
+    source_ = source;
+    out_ = out;
+    pitch_ = pitch;
+    bands_.store(plan.bands, std::memory_order_relaxed);
+    done_.store(0, std::memory_order_relaxed);
+    next_.store(0, std::memory_order_release);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++frame_;
+    }
+    wake_.notify_one();
+    const int made = Work(plan.scratch[0]);
+    // Wait for the bands the helper took.
+    for (int spins = 0; done_.load(std::memory_order_acquire) + made < plan.bands; ++spins)
+      if (spins > 64) std::this_thread::yield();
+  }
+
+ private:
+  // Takes bands until none are left; gives how many it made.
+  int Work(Scratch& rows) {
+    int made = 0;
+    for (int band; (band = next_.fetch_add(1, std::memory_order_acq_rel)) <
+                   bands_.load(std::memory_order_relaxed);
+         ++made)
+      plan_->ScaleBand(rows, source_, out_, pitch_, band);
+    return made;
+  }
+
+  void Run() {
+    uint64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || frame_ != seen; });
+        if (stop_) return;
+        seen = frame_;
+      }
+      const int made = Work(plan_->scratch[1]);
+      done_.fetch_add(made, std::memory_order_release);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  uint64_t frame_ = 0;  // counts the frames handed over, under the mutex
+  bool stop_ = false;
+  // The frame being made, set before `next_` is reset.
+  Plan* plan_ = nullptr;
+  Target source_;
+  uint32_t* out_ = nullptr;
+  int pitch_ = 0;
+  std::atomic<int> bands_{0};
+  std::atomic<int> next_{0};  // the next band to take
+  std::atomic<int> done_{0};  // bands the helper has finished
+  std::thread thread_;
+};
+
+FrameScaler::FrameScaler(Kernels kernels, Order order, int threads)
+    : kernels_(kernels), order_(order), threads_(std::clamp(threads, 1, 2)) {}
 FrameScaler::~FrameScaler() = default;
 
 void FrameScaler::Prepare(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight) {
@@ -1101,30 +1224,39 @@ void FrameScaler::Prepare(int sourceWidth, int sourceHeight, int targetWidth, in
   chosenKernels_ = kernels;
   plan->kernels = &KernelsOf(kernels);
 
-  const bool verticalFirstOrder = chosenOrder_ == Order::VerticalFirst;
-  plan->rows = verticalFirstOrder ? 1 : plan->vertical.maxTaps;
-  plan->stride =
-      2 * static_cast<size_t>((verticalFirstOrder ? sourceWidth : targetWidth) + 2 * MaxLanes);
+  // A second thread only where there is a second core and a frame worth sharing.
+  chosenThreads_ = threads_ > 1 && std::thread::hardware_concurrency() > 1 &&
+                           int64_t{targetWidth} * targetHeight >= MinSharedPixels &&
+                           targetHeight >= 2 * MinBandRows
+                       ? 2
+                       : 1;
+  // Bands small enough that waiting for the helper's last one costs little, large enough that
+  // restarting the ring of rows at each costs little too.
+  plan->bandRows =
+      chosenThreads_ > 1 ? std::max(MinBandRows, (targetHeight + Bands - 1) / Bands) : targetHeight;
+  plan->bands = (targetHeight + plan->bandRows - 1) / plan->bandRows;
   if (!plan->nearest) {
-    plan->even.Allocate(plan->stride * static_cast<size_t>(plan->rows));
-    plan->odd.Allocate(plan->stride * static_cast<size_t>(plan->rows));
+    const bool verticalFirstOrder = chosenOrder_ == Order::VerticalFirst;
+    for (int thread = 0; thread < chosenThreads_; ++thread)
+      plan->scratch.emplace_back(verticalFirstOrder ? 1 : plan->vertical.maxTaps,
+                                 verticalFirstOrder ? sourceWidth : targetWidth,
+                                 plan->vertical.maxTaps);
+  } else {
+    for (int thread = 0; thread < chosenThreads_; ++thread) plan->scratch.emplace_back(0, 0, 0);
   }
-  plan->held.assign(static_cast<size_t>(plan->rows), -1);
-  plan->sourceRows.assign(static_cast<size_t>(plan->vertical.maxTaps), nullptr);
-  plan->evenRows.assign(static_cast<size_t>(plan->vertical.maxTaps), nullptr);
-  plan->oddRows.assign(static_cast<size_t>(plan->vertical.maxTaps), nullptr);
+  if (chosenThreads_ > 1 && !helper_) helper_ = std::make_unique<Helper>();
   plan_ = std::move(plan);
 }
 
 void FrameScaler::Scale(const Target& source, const Target& target, int x, int y) {
   if (!plan_ || source.width != plan_->sourceWidth || source.height != plan_->sourceHeight) return;
   uint32_t* out = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch + x;
-  if (plan_->nearest)
-    plan_->ScaleNearest(source, out, target.pitch);
-  else if (plan_->order == Order::VerticalFirst)
-    plan_->ScaleVerticalFirst(source, out, target.pitch);
-  else
-    plan_->ScaleHorizontalFirst(source, out, target.pitch);
+  if (chosenThreads_ > 1) {
+    helper_->Scale(*plan_, source, out, target.pitch);
+    return;
+  }
+  for (int band = 0; band < plan_->bands; ++band)
+    plan_->ScaleBand(plan_->scratch[0], source, out, target.pitch, band);
 }
 
 }  // namespace tessarun::sdl

@@ -7,11 +7,12 @@
 // up, the same rule gives whole-pixel copies with blending only where a target pixel straddles
 // two source pixels, so pixel art stays sharp (exactly 2x is pure pixel doubling, 1x a copy).
 //
-// The frame is scaled every frame, so the cost matters as much as the look: all tables and
-// scratch rows are made once in Prepare, and Scale runs two separable passes row by row through
-// a few rows of scratch that stay in the cache, with AVX-512 or AVX2 kernels chosen at run time
-// where the processor has them and plain C++ elsewhere. Every kernel does the same integer
-// arithmetic, so the result does not depend on the processor. No SDL in this file.
+// The frame is scaled every frame, so the cost matters as much as the look: all tables, scratch
+// rows and the helper thread are made in Prepare, and Scale runs two separable passes row by row
+// through a few rows of scratch that stay in the cache, with AVX-512 or AVX2 kernels chosen at
+// run time where the processor has them and plain C++ elsewhere, on two threads where there are
+// two cores. Every kernel does the same integer arithmetic, so the result does not depend on the
+// processor or the threads. No SDL in this file.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +32,9 @@ class FrameScaler {
   // and benchmarks.
   enum class Order { Auto, VerticalFirst, HorizontalFirst };
 
-  explicit FrameScaler(Kernels kernels = Kernels::Auto, Order order = Order::Auto);
+  // `threads` 2 lets a second thread make part of each frame, on machines with a second core
+  // and frames large enough to be worth it; 1 keeps all of it on the calling thread.
+  explicit FrameScaler(Kernels kernels = Kernels::Auto, Order order = Order::Auto, int threads = 2);
   ~FrameScaler();
   FrameScaler(const FrameScaler&) = delete;
   FrameScaler& operator=(const FrameScaler&) = delete;
@@ -49,15 +52,20 @@ class FrameScaler {
   // What Prepare chose, for tests and benchmarks.
   Kernels ChosenKernels() const { return chosenKernels_; }
   Order ChosenOrder() const { return chosenOrder_; }
+  int ChosenThreads() const { return chosenThreads_; }
 
  private:
-  struct Plan;  // the tables and scratch rows Prepare makes
+  struct Plan;   // the tables and scratch rows Prepare makes
+  class Helper;  // the second thread
 
   Kernels kernels_;
   Order order_;
+  int threads_;
   Kernels chosenKernels_ = Kernels::Portable;
   Order chosenOrder_ = Order::VerticalFirst;
+  int chosenThreads_ = 1;
   std::unique_ptr<Plan> plan_;
+  std::unique_ptr<Helper> helper_;  // made by the first Prepare that shares a frame
 };
 
 }  // namespace tessarun::sdl
