@@ -10,9 +10,11 @@
 // soft (blended) and cut-out (transparent) edges.
 //
 // The frame scaler after it: the drawn frame scaled to the window sizes a player may have
-// (BM_Scale/<width>/<height>), with the best kernels; the same with each kernel set and pass order
-// forced (BM_ScaleWith/<kernels>/<order>/<width>/<height>, kernels 1 plain C++, 2 AVX2, 3 AVX-512;
-// order 1 vertical first, 2 horizontal first); and drawing plus scaling together.
+// (BM_Scale/<width>/<height>) as the game does it, with the best kernels and two threads where
+// there are two cores; the same on one thread (BM_ScaleOneThread); with each kernel set, pass
+// order and thread count forced (BM_ScaleWith/<kernels>/<order>/<threads>/<width>/<height>,
+// kernels 1 plain C++, 2 AVX2, 3 AVX-512; order 1 vertical first, 2 horizontal first); and
+// drawing plus scaling together.
 //
 // Run: build/bench/tessarun-canvas-bench   (prints each figure, then the ratio to one copy)
 #include <SDL.h>
@@ -184,11 +186,11 @@ const std::vector<uint32_t>& DrawnFrame() {
 }
 
 void ScaleFrame(benchmark::State& state, FrameScaler::Kernels kernels, FrameScaler::Order order,
-                int width, int height) {
+                int threads, int width, int height) {
   const std::vector<uint32_t>& frame = DrawnFrame();
   const Target source{const_cast<uint32_t*>(frame.data()), ScreenWidth, ScreenHeight, ScreenWidth};
   std::vector<uint32_t> window(static_cast<size_t>(width) * height);
-  FrameScaler scaler(kernels, order);
+  FrameScaler scaler(kernels, order, threads);
   scaler.Prepare(ScreenWidth, ScreenHeight, width, height);
   for (auto _ : state) {
     scaler.Scale(source, {window.data(), width, height, width}, 0, 0);
@@ -197,9 +199,10 @@ void ScaleFrame(benchmark::State& state, FrameScaler::Kernels kernels, FrameScal
   }
 }
 
-// Scaling as the game does it: the best kernels and order for the processor.
+// Scaling as the game does it: the best kernels and order for the processor, two threads where
+// there are two cores.
 void BM_Scale(benchmark::State& state) {
-  ScaleFrame(state, FrameScaler::Kernels::Auto, FrameScaler::Order::Auto,
+  ScaleFrame(state, FrameScaler::Kernels::Auto, FrameScaler::Order::Auto, 2,
              static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 // A laptop, a small window, a 1440p and a 4K display.
@@ -210,19 +213,31 @@ BENCHMARK(BM_Scale)
     ->Args({3840, 2160})
     ->Unit(benchmark::kMillisecond);
 
-// Each kernel set and pass order forced, to see what each is worth.
+// The same on the calling thread alone.
+void BM_ScaleOneThread(benchmark::State& state) {
+  ScaleFrame(state, FrameScaler::Kernels::Auto, FrameScaler::Order::Auto, 1,
+             static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_ScaleOneThread)
+    ->Args({1365, 768})
+    ->Args({1000, 562})
+    ->Args({2560, 1440})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
+
+// Each kernel set and pass order forced, on one thread, to see what each is worth.
 void BM_ScaleWith(benchmark::State& state) {
   ScaleFrame(state, static_cast<FrameScaler::Kernels>(state.range(0)),
              static_cast<FrameScaler::Order>(state.range(1)), static_cast<int>(state.range(2)),
-             static_cast<int>(state.range(3)));
+             static_cast<int>(state.range(3)), static_cast<int>(state.range(4)));
 }
 BENCHMARK(BM_ScaleWith)
-    ->ArgsProduct({{1, 2, 3}, {1, 2}, {1365}, {768}})
-    ->ArgsProduct({{1, 2, 3}, {1, 2}, {2560}, {1440}})
+    ->ArgsProduct({{1, 2, 3}, {1, 2}, {1}, {1365}, {768}})
+    ->ArgsProduct({{1, 2, 3}, {1, 2}, {1}, {2560}, {1440}})
     ->Unit(benchmark::kMillisecond);
 
-// Drawing the play frame mid-scroll and scaling it into a 1365 x 768 window: the whole cost
-// of a frame on a laptop screen.
+// Drawing the play frame mid-scroll and scaling it as the game does: the whole cost of a frame
+// on a laptop screen and on a 1440p one.
 void BM_PlayFrameScaled(benchmark::State& state) {
   const Art& art = TheArt();
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
