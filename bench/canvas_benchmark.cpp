@@ -16,7 +16,8 @@
 // kernels 1 plain C++, 2 AVX2, 3 AVX-512; order 1 vertical first, 2 horizontal first); and
 // drawing plus scaling together.
 //
-// Run: build/bench/tessarun-canvas-bench   (prints each figure, then the ratio to one copy)
+// Run: build/bench/tessarun-canvas-bench   (prints each figure, then the ratio to one copy; with
+// --benchmark_repetitions=9, the ratios of the medians)
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -305,16 +306,27 @@ void BM_SdlSoftwareRendererPlayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SdlSoftwareRendererPlayFrame)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration, to print the ratios at the end.
+// Keeps each run's time per iteration, to print the ratios at the end; with repetitions, the
+// median of them.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
+    for (const Run& run : runs) {
+      const double seconds =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        perIteration[run.benchmark_name()] = run.real_accumulated_time / run.iterations;
+        perIteration[run.benchmark_name()] = seconds;
+      else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians[run.run_name.str()] = seconds;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> perIteration;
+  const std::map<std::string, double>& Times() const {
+    return medians.empty() ? perIteration : medians;
+  }
+
+ private:
+  std::map<std::string, double> perIteration, medians;
 };
 
 }  // namespace
@@ -323,10 +335,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto copy = reporter.perIteration.find("BM_FullScreenCopy");
-  if (copy == reporter.perIteration.end()) return 0;
+  const std::map<std::string, double>& times = reporter.Times();
+  const auto copy = times.find("BM_FullScreenCopy");
+  if (copy == times.end()) return 0;
   std::printf("\nOne 1920x1080x4 copy: %.3f ms\n", copy->second * 1e3);
-  for (const auto& [name, seconds] : reporter.perIteration)
+  for (const auto& [name, seconds] : times)
     if (name != copy->first)
       std::printf("%-40s %.3f ms = %.2f copies\n", name.c_str(), seconds * 1e3,
                   seconds / copy->second);
