@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -255,22 +256,53 @@ struct KernelSet {
 // ---------------------------------------------------------------------------------------------
 // Plain C++: any processor, and frames too small for the vector kernels.
 
+// The vertical passes are plain loops over arrays of 16-bit values, which compilers vectorise
+// (pmulhuw on any x86-64, the like on other processors): the pixels' even bytes (blue, red) are
+// the even plane and their odd bytes (green, top) the odd plane, where bytes are in that order.
+
+inline uint16_t FirstPass16(uint8_t channel, uint16_t weight) {
+  return static_cast<uint16_t>(
+      (static_cast<uint32_t>(static_cast<uint16_t>(channel << 8)) * weight) >> 16);
+}
+inline uint16_t SecondPass16(uint16_t value, uint16_t weight) {
+  return static_cast<uint16_t>((static_cast<uint32_t>(value) * weight) >> 16);
+}
+
 void VerticalFromPixelsPortable(const uint32_t* const* rows, const uint16_t* weights, int taps,
                                 int width, uint16_t* even, uint16_t* odd, const uint32_t* const*,
                                 int) {
-  for (int x = 0; x < width; ++x) {
-    uint32_t blue = 0, green = 0, red = 0, top = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const int values = 2 * width;
     for (int t = 0; t < taps; ++t) {
-      const uint32_t pixel = rows[t][x], weight = weights[t];
-      blue += FirstPass(pixel & 0xFF, weight);
-      green += FirstPass((pixel >> 8) & 0xFF, weight);
-      red += FirstPass((pixel >> 16) & 0xFF, weight);
-      top += FirstPass(pixel >> 24, weight);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(rows[t]);
+      const uint16_t weight = weights[t];
+      if (t == 0) {
+        for (int i = 0; i < values; ++i) {
+          even[i] = FirstPass16(bytes[2 * i], weight);
+          odd[i] = FirstPass16(bytes[2 * i + 1], weight);
+        }
+      } else {
+        for (int i = 0; i < values; ++i) {
+          even[i] = static_cast<uint16_t>(even[i] + FirstPass16(bytes[2 * i], weight));
+          odd[i] = static_cast<uint16_t>(odd[i] + FirstPass16(bytes[2 * i + 1], weight));
+        }
+      }
     }
-    even[2 * x] = static_cast<uint16_t>(blue);
-    even[2 * x + 1] = static_cast<uint16_t>(red);
-    odd[2 * x] = static_cast<uint16_t>(green);
-    odd[2 * x + 1] = static_cast<uint16_t>(top);
+  } else {
+    for (int x = 0; x < width; ++x) {
+      uint32_t blue = 0, green = 0, red = 0, top = 0;
+      for (int t = 0; t < taps; ++t) {
+        const uint32_t pixel = rows[t][x], weight = weights[t];
+        blue += FirstPass(pixel & 0xFF, weight);
+        green += FirstPass((pixel >> 8) & 0xFF, weight);
+        red += FirstPass((pixel >> 16) & 0xFF, weight);
+        top += FirstPass(pixel >> 24, weight);
+      }
+      even[2 * x] = static_cast<uint16_t>(blue);
+      even[2 * x + 1] = static_cast<uint16_t>(red);
+      odd[2 * x] = static_cast<uint16_t>(green);
+      odd[2 * x + 1] = static_cast<uint16_t>(top);
+    }
   }
 }
 
@@ -311,17 +343,33 @@ void HorizontalFromPixelsPortable(const Axis& axis, const Blocks&, const uint32_
   }
 }
 
-void VerticalFromPlanesPortable(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
-                                const uint16_t* weights, int taps, int width, uint32_t* out) {
+template <int Taps>
+void VerticalFromPlanesPortableTaps(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
+                                    const uint16_t* weights, int taps, int width, uint32_t* out) {
+  const int count = Taps > 0 ? Taps : taps;
   for (int x = 0; x < width; ++x) {
-    uint32_t blue = 0, green = 0, red = 0, top = 0;
-    for (int t = 0; t < taps; ++t) {
-      blue += SecondPass(evenRows[t][2 * x], weights[t]);
-      red += SecondPass(evenRows[t][2 * x + 1], weights[t]);
-      green += SecondPass(oddRows[t][2 * x], weights[t]);
-      top += SecondPass(oddRows[t][2 * x + 1], weights[t]);
+    uint16_t blue = 0, green = 0, red = 0, top = 0;
+    for (int t = 0; t < count; ++t) {
+      blue = static_cast<uint16_t>(blue + SecondPass16(evenRows[t][2 * x], weights[t]));
+      red = static_cast<uint16_t>(red + SecondPass16(evenRows[t][2 * x + 1], weights[t]));
+      green = static_cast<uint16_t>(green + SecondPass16(oddRows[t][2 * x], weights[t]));
+      top = static_cast<uint16_t>(top + SecondPass16(oddRows[t][2 * x + 1], weights[t]));
     }
     out[x] = Pack(blue, green, red, top);
+  }
+}
+
+void VerticalFromPlanesPortable(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
+                                const uint16_t* weights, int taps, int width, uint32_t* out) {
+  switch (taps) {
+    case 1:
+      return VerticalFromPlanesPortableTaps<1>(evenRows, oddRows, weights, taps, width, out);
+    case 2:
+      return VerticalFromPlanesPortableTaps<2>(evenRows, oddRows, weights, taps, width, out);
+    case 3:
+      return VerticalFromPlanesPortableTaps<3>(evenRows, oddRows, weights, taps, width, out);
+    default:
+      return VerticalFromPlanesPortableTaps<0>(evenRows, oddRows, weights, taps, width, out);
   }
 }
 
