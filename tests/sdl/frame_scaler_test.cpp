@@ -344,6 +344,22 @@ TEST(FrameScaler, TwoThreadsMakeTheSamePictureAsOne) {
   }
 }
 
+TEST(FrameScaler, PreparedAgainItScalesToTheNewSize) {
+  // As when the window is resized between frames: one scaler, sizes one after another.
+  const Frame source = RandomFrame(1920, 1080, 4);
+  FrameScaler scaler;
+  for (const SizeCase size : {SizeCase{1920, 1080, 1365, 768}, SizeCase{1920, 1080, 2560, 1440},
+                              SizeCase{1920, 1080, 100, 56}, SizeCase{1920, 1080, 3840, 2160},
+                              SizeCase{1920, 1080, 1365, 768}}) {
+    scaler.Prepare(size.sourceWidth, size.sourceHeight, size.targetWidth, size.targetHeight);
+    Frame target(size.targetWidth, size.targetHeight, 0xDEADBEEF);  // as Scaled() makes it
+    Frame copy = source;
+    scaler.Scale(copy.AsTarget(), target.AsTarget(), 0, 0);
+    ASSERT_EQ(target.pixels, Scaled(source, size.targetWidth, size.targetHeight).pixels)
+        << size.targetWidth << "x" << size.targetHeight;
+  }
+}
+
 TEST(FrameScaler, NothingIsDrawnFromAFrameOfAnotherSizeOrWhenNothingIsPrepared) {
   constexpr uint32_t Untouched = 0x12345678;
   Frame source = RandomFrame(64, 36), other = RandomFrame(65, 36);

@@ -179,8 +179,7 @@ struct Blocks {
   std::vector<Block> list;
   AlignedArray<uint32_t> data;
   int lanes = 0, layers = 0;
-  int vectors = 0;       // per block: the positions and the stored weights
-  uint32_t nextTap = 1;  // added to the positions for the next layer
+  int vectors = 0;  // per block: the positions and the stored weights
 
   // False when a source row is narrower than a window, or one target pixel takes more source
   // pixels than a window holds.
@@ -191,10 +190,6 @@ struct Blocks {
     const int targetWidth = static_cast<int>(axis.first.size());
     layers = axis.maxTaps;
     vectors = 1 + std::max(layers - 1, 1);
-    // AVX2 permutes within 8 lanes: a position p is kept as p | p << 28, the low 3 bits picking
-    // the lane and the sign bit (bit 3 of p) the half of the window for a blend; the next
-    // layer's position is then this plus 1 | 1 << 28.
-    nextTap = splitIndices ? 0x10000001u : 1u;
     // Blocks start at the same place in each period of the pattern, so that they repeat: whole
     // periods to a block when they are short, a period cut into blocks when long.
     const int period = axis.period;
@@ -215,6 +210,9 @@ struct Blocks {
       std::vector<uint32_t> block(static_cast<size_t>(lanes * vectors), 0);
       for (int lane = 0; lane < count; ++lane) {
         const uint32_t position = static_cast<uint32_t>(axis.First(i + lane) - window);
+        // AVX2 permutes within 8 lanes: a position p is kept as p | p << 28, the low 3 bits
+        // picking the lane and the sign bit (bit 3 of p) the half of the window for a blend;
+        // the next layer's position is then this plus 1 | 1 << 28.
         block[static_cast<size_t>(lane)] = splitIndices ? position | position << 28 : position;
         for (int layer = 0; layer < vectors - 1 && layer < axis.Count(i + lane); ++layer) {
           const uint32_t weight = axis.Weights(i + lane)[layer];
@@ -1186,20 +1184,22 @@ class FrameScaler::Helper {
       ++frame_;
     }
     wake_.notify_one();
-    const int made = Work(plan.scratch[0]);
+    const int made = Work(0);
     // Wait for the bands the helper took.
     for (int spins = 0; done_.load(std::memory_order_acquire) + made < plan.bands; ++spins)
       if (spins > 64) std::this_thread::yield();
   }
 
  private:
-  // Takes bands until none are left; gives how many it made.
-  int Work(Scratch& rows) {
+  // Takes bands until none are left; gives how many it made. The frame is only looked at once a
+  // band is taken: a helper that wakes after the caller made the whole frame may find the plan
+  // already replaced by another Prepare.
+  int Work(int thread) {
     int made = 0;
     for (int band; (band = next_.fetch_add(1, std::memory_order_acq_rel)) <
                    bands_.load(std::memory_order_relaxed);
          ++made)
-      plan_->ScaleBand(rows, source_, out_, pitch_, band);
+      plan_->ScaleBand(plan_->scratch[static_cast<size_t>(thread)], source_, out_, pitch_, band);
     return made;
   }
 
@@ -1212,7 +1212,7 @@ class FrameScaler::Helper {
         if (stop_) return;
         seen = frame_;
       }
-      const int made = Work(plan_->scratch[1]);
+      const int made = Work(1);
       done_.fetch_add(made, std::memory_order_release);
     }
   }
