@@ -344,6 +344,34 @@ TEST(FrameScaler, TwoThreadsMakeTheSamePictureAsOne) {
   }
 }
 
+TEST(FrameScaler, RowsMayStartAnywhereInMemory) {
+  // Frame buffers as windows hand them out: rows a multiple of 16 pixels apart, the first
+  // anywhere. The vector kernels work on whole cache lines of the rows where they can.
+  const Frame packed = RandomFrame(96, 54, 5);
+  for (const SizeCase size : {SizeCase{96, 54, 67, 37}, SizeCase{96, 54, 177, 101}})
+    for (Kernels kernels : AllKernels())
+      for (Order order : {Order::VerticalFirst, Order::HorizontalFirst}) {
+        const Frame expected = Scaled(packed, size.targetWidth, size.targetHeight, kernels, order);
+        for (int offset = 0; offset < 16; offset += 3) {
+          constexpr int SourcePitch = 112, TargetPitch = 192;
+          std::vector<uint32_t> sourceMemory(SourcePitch * 54 + 16);
+          std::vector<uint32_t> targetMemory(TargetPitch * size.targetHeight + 16, 0xDEADBEEF);
+          uint32_t* sourcePixels = sourceMemory.data() + offset;
+          uint32_t* targetPixels = targetMemory.data() + (offset * 7) % 16;
+          for (int y = 0; y < 54; ++y)
+            for (int x = 0; x < 96; ++x) sourcePixels[y * SourcePitch + x] = packed.At(x, y);
+          FrameScaler scaler(kernels, order);
+          scaler.Prepare(96, 54, size.targetWidth, size.targetHeight);
+          scaler.Scale({sourcePixels, 96, 54, SourcePitch},
+                       {targetPixels, size.targetWidth, size.targetHeight, TargetPitch}, 0, 0);
+          for (int y = 0; y < size.targetHeight; ++y)
+            for (int x = 0; x < size.targetWidth; ++x)
+              ASSERT_EQ(targetPixels[y * TargetPitch + x], expected.At(x, y))
+                  << Name(kernels) << ", offset " << offset << ", at " << x << "," << y;
+        }
+      }
+}
+
 TEST(FrameScaler, PreparedAgainItScalesToTheNewSize) {
   // As when the window is resized between frames: one scaler, sizes one after another.
   const Frame source = RandomFrame(1920, 1080, 4);

@@ -382,6 +382,11 @@ constexpr KernelSet PortableKernels{VerticalFromPixelsPortable, HorizontalFromPl
 
 #if TESSARUN_X86_KERNELS
 
+// How many pixels `row` lies past the start of an aligned piece of `bytes`.
+inline int PastLine(const uint32_t* row, int bytes) {
+  return static_cast<int>(reinterpret_cast<uintptr_t>(row) % static_cast<uintptr_t>(bytes) / 4);
+}
+
 // ---------------------------------------------------------------------------------------------
 // AVX-512: 16 pixels a vector; the horizontal window of 32 source pixels is gathered by one
 // two-register permute (vpermt2d).
@@ -455,7 +460,13 @@ TESSARUN_AVX512 void VerticalFromPixels512Taps(const uint32_t* const* rows, cons
                                                const uint32_t* const* upcoming, int upcomingRows) {
   __m512i w[Taps];
   for (int t = 0; t < Taps; ++t) w[t] = _mm512_set1_epi16(static_cast<int16_t>(weights[t]));
+  // The first vector as it falls, the rest on whole cache lines of the rows (and of the
+  // planes, which the caller places alike; see Plan::Skew).
   int x = 0;
+  if (const int past = PastLine(rows[0], 64)) {
+    VerticalFromPixelsVector512<Taps>(rows, w, 0, even, odd);
+    x = 16 - past;
+  }
   for (; x + 16 <= width; x += 16) {
     VerticalFromPixelsVector512<Taps>(rows, w, x, even, odd);
     for (int r = 0; r < upcomingRows; ++r) __builtin_prefetch(upcoming[r] + x);
@@ -687,7 +698,13 @@ TESSARUN_AVX512 void VerticalFromPlanes512Taps(const uint16_t* const* evenRows,
                                                const uint16_t* weights, int width, uint32_t* out) {
   __m512i w[Taps];
   for (int t = 0; t < Taps; ++t) w[t] = _mm512_set1_epi16(static_cast<int16_t>(weights[t]));
+  // The first vector as it falls, the rest on whole cache lines of the target row (and of the
+  // planes, which the caller places alike; see Plan::Skew).
   int x = 0;
+  if (const int past = PastLine(out, 64)) {
+    _mm512_storeu_si512(out, VerticalFromPlanesVector512<Taps>(evenRows, oddRows, w, 0));
+    x = 16 - past;
+  }
   for (; x + 16 <= width; x += 16)
     _mm512_storeu_si512(out + x, VerticalFromPlanesVector512<Taps>(evenRows, oddRows, w, x));
   if (x < width)
@@ -813,11 +830,16 @@ TESSARUN_AVX2 void VerticalFromPixels256Taps(const uint32_t* const* rows, const 
                                              const uint32_t* const* upcoming, int upcomingRows) {
   __m256i w[Taps];
   for (int t = 0; t < Taps; ++t) w[t] = _mm256_set1_epi16(static_cast<int16_t>(weights[t]));
+  // The first vector as it falls, the rest on whole 32-byte pieces of the rows (and of the
+  // planes, which the caller places alike; see Plan::Skew).
   int x = 0;
+  if (const int past = PastLine(rows[0], 32)) {
+    VerticalFromPixelsVector256<Taps>(rows, w, 0, even, odd);
+    x = 8 - past;
+  }
   for (; x + 8 <= width; x += 8) {
     VerticalFromPixelsVector256<Taps>(rows, w, x, even, odd);
-    if (x % 16 == 0)
-      for (int r = 0; r < upcomingRows; ++r) __builtin_prefetch(upcoming[r] + x);
+    for (int r = 0; r < upcomingRows; ++r) __builtin_prefetch(upcoming[r] + x);
   }
   if (x < width) VerticalFromPixelsVector256<Taps>(rows, w, width - 8, even, odd);
 }
@@ -950,7 +972,13 @@ TESSARUN_AVX2 void VerticalFromPlanes256Taps(const uint16_t* const* evenRows,
                                              const uint16_t* weights, int width, uint32_t* out) {
   __m256i w[Taps];
   for (int t = 0; t < Taps; ++t) w[t] = _mm256_set1_epi16(static_cast<int16_t>(weights[t]));
+  // The first vector as it falls, the rest on whole 32-byte pieces of the target row (and of
+  // the planes, which the caller places alike; see Plan::Skew).
   int x = 0;
+  if (const int past = PastLine(out, 32)) {
+    Store256(out, VerticalFromPlanesVector256<Taps>(evenRows, oddRows, w, 0));
+    x = 8 - past;
+  }
   for (; x + 8 <= width; x += 8)
     Store256(out + x, VerticalFromPlanesVector256<Taps>(evenRows, oddRows, w, x));
   if (x < width)
@@ -1085,6 +1113,14 @@ struct FrameScaler::Plan {
     return target.pixels + static_cast<ptrdiff_t>(row) * target.pitch;
   }
 
+  // Where in its scratch rows (which start on a cache line) a plane begins, in 16-bit values:
+  // as far past a line as the rows of pixels the vertical pass reads or writes, so that the
+  // vertical kernels load and store whole lines of both. Pixels take 4 bytes and planes 4 bytes
+  // a pixel each, so the same skew in bytes. Only when every row of pixels lies alike.
+  static size_t Skew(const uint32_t* pixels, int pitch) {
+    return pitch % 16 == 0 ? reinterpret_cast<uintptr_t>(pixels) % 64 / 2 : 0;
+  }
+
   void ScaleBand(Scratch& rows, const Target& source, uint32_t* out, int pitch, int band) {
     const int from = band * bandRows, to = std::min(targetHeight, from + bandRows);
     if (nearest)
@@ -1097,6 +1133,9 @@ struct FrameScaler::Plan {
 
   void ScaleVerticalFirst(Scratch& rows, const Target& source, uint32_t* out, int pitch, int from,
                           int to) {
+    const size_t skew = Skew(source.pixels, source.pitch);
+    uint16_t* even = rows.Even(0) + skew;
+    uint16_t* odd = rows.Odd(0) + skew;
     for (int row = from; row < to; ++row) {
       const int taps = vertical.Count(row);
       for (int t = 0; t < taps; ++t)
@@ -1109,15 +1148,15 @@ struct FrameScaler::Plan {
              r < vertical.First(row + 1) + vertical.Count(row + 1) && upcoming < 2; ++r)
           rows.upcomingRows[static_cast<size_t>(upcoming++)] = Row(source, r);
       kernels->verticalFromPixels(rows.sourceRows.data(), vertical.Weights(row), taps, sourceWidth,
-                                  rows.Even(0), rows.Odd(0), rows.upcomingRows.data(), upcoming);
-      kernels->horizontalFromPlanes(horizontal, blocks, rows.Even(0), rows.Odd(0),
-                                    Row(out, pitch, row));
+                                  even, odd, rows.upcomingRows.data(), upcoming);
+      kernels->horizontalFromPlanes(horizontal, blocks, even, odd, Row(out, pitch, row));
     }
   }
 
   void ScaleHorizontalFirst(Scratch& rows, const Target& source, uint32_t* out, int pitch, int from,
                             int to) {
     std::fill(rows.held.begin(), rows.held.end(), -1);  // what the ring holds is stale
+    const size_t skew = Skew(out, pitch);
     for (int row = from; row < to; ++row) {
       const int taps = vertical.Count(row);
       for (int t = 0; t < taps; ++t) {
@@ -1126,12 +1165,12 @@ struct FrameScaler::Plan {
           // The next source row is fetched meanwhile.
           const uint32_t* upcoming =
               sourceRow + 1 < sourceHeight ? Row(source, sourceRow + 1) : nullptr;
-          kernels->horizontalFromPixels(horizontal, blocks, Row(source, sourceRow), rows.Even(slot),
-                                        rows.Odd(slot), upcoming);
+          kernels->horizontalFromPixels(horizontal, blocks, Row(source, sourceRow),
+                                        rows.Even(slot) + skew, rows.Odd(slot) + skew, upcoming);
           rows.held[static_cast<size_t>(slot)] = sourceRow;
         }
-        rows.evenRows[static_cast<size_t>(t)] = rows.Even(slot);
-        rows.oddRows[static_cast<size_t>(t)] = rows.Odd(slot);
+        rows.evenRows[static_cast<size_t>(t)] = rows.Even(slot) + skew;
+        rows.oddRows[static_cast<size_t>(t)] = rows.Odd(slot) + skew;
       }
       kernels->verticalFromPlanes(rows.evenRows.data(), rows.oddRows.data(), vertical.Weights(row),
                                   taps, targetWidth, Row(out, pitch, row));
