@@ -125,20 +125,29 @@ void PrintTo(const SizeCase& size, std::ostream* out) {
        << size.targetHeight;
 }
 
-// Small sources keep the slow reference quick; the ratios are those of real windows.
+// Small sources keep the slow reference quick; the ratios are those of real windows. And the
+// real frame to a laptop screen, a small window and a 1440p display, and to thumbnails.
 const SizeCase Sizes[] = {
-    {64, 36, 64, 36},     // 1x
-    {64, 36, 45, 25},     // about 1920 to 1365
-    {64, 36, 33, 18},     // about 1920 to 1000
-    {64, 36, 85, 48},     // 4/3, as 1080p to 1440p
-    {64, 36, 128, 72},    // 2x, as 1080p to 4K
-    {64, 36, 1365, 768},  // far up
-    {64, 36, 1000, 562},     {64, 36, 2560, 1440},
-    {64, 36, 3840, 2160},    {64, 36, 641, 359},  // odd sizes
-    {64, 36, 21, 11},        {64, 36, 63, 37},    // one axis down, the other up
-    {64, 36, 1, 1},                               // the whole frame into one pixel
-    {67, 41, 40, 33},                             // an odd source
-    {1920, 1080, 1365, 768},
+    {64, 36, 64, 36},          // 1x
+    {64, 36, 45, 25},          // about 1920 to 1365
+    {64, 36, 33, 18},          // about 1920 to 1000
+    {64, 36, 85, 48},          // 4/3, as 1080p to 1440p
+    {64, 36, 128, 72},         // 2x, as 1080p to 4K
+    {64, 36, 1365, 768},       // far larger
+    {64, 36, 1000, 562},       // far larger
+    {64, 36, 2560, 1440},      // far larger
+    {64, 36, 3840, 2160},      // far larger
+    {64, 36, 641, 359},        // odd sizes
+    {64, 36, 21, 11},          // odd sizes, too small for the vector kernels
+    {64, 36, 63, 37},          // one axis smaller, the other larger
+    {64, 36, 1, 1},            // the whole frame into one pixel
+    {67, 41, 40, 33},          // an odd source
+    {1920, 1080, 1365, 768},   // the game's frame
+    {1920, 1080, 1000, 562},   // the game's frame
+    {1920, 1080, 2560, 1440},  // the game's frame
+    {1920, 1080, 64, 36},      // shrunk thirty times, taps summed one by one
+    {1920, 1080, 59, 33},      // shrunk more, sums taken whole
+    {1920, 1080, 1, 1},        // the whole frame into one pixel
 };
 
 class ScaleSize : public ::testing::TestWithParam<SizeCase> {};
@@ -146,15 +155,18 @@ class ScaleSize : public ::testing::TestWithParam<SizeCase> {};
 TEST_P(ScaleSize, EveryPixelIsTheAreaAverageWithinOneLevel) {
   const SizeCase size = GetParam();
   const Frame source = RandomFrame(size.sourceWidth, size.sourceHeight);
+  // The game's frame only in the order the scaler picks for it, to keep the reference quick.
+  const std::vector<Order> orders =
+      size.sourceWidth == 1920 ? std::vector<Order>{Order::Auto}
+                               : std::vector<Order>{Order::VerticalFirst, Order::HorizontalFirst};
   for (Kernels kernels : AllKernels())
-    for (Order order : {Order::VerticalFirst, Order::HorizontalFirst}) {
-      if (size.sourceWidth == 1920 && order == Order::HorizontalFirst)
-        continue;  // slow, and
-                   // the same path
+    for (Order order : orders) {
       const Frame scaled = Scaled(source, size.targetWidth, size.targetHeight, kernels, order);
       EXPECT_LE(WorstError(source, scaled), 1.0)
           << Name(kernels)
-          << (order == Order::VerticalFirst ? ", vertical first" : ", horizontal first");
+          << (order == Order::VerticalFirst     ? ", vertical first"
+              : order == Order::HorizontalFirst ? ", horizontal first"
+                                                : "");
     }
 }
 

@@ -70,6 +70,13 @@ constexpr uint32_t RoundBias = 130;
 // stored at a row's end stays inside.
 constexpr int MaxLanes = 16;
 
+// A target pixel that takes this many source pixels or more along an axis has its sum along
+// that axis taken whole instead of tap by tap. Each tap's floor loses up to 1/256 of a level,
+// which only adds up to something over many taps: shrinking to less than about a thirtieth, as
+// to a thumbnail. Only the plain kernels make such pixels (Prepare picks them then), so every
+// processor still shows the same picture.
+constexpr int WholeSumFrom = 33;
+
 // Frames are shared between two threads from this size, in about this many bands of at least
 // this many rows.
 constexpr int64_t MinSharedPixels = 256 * 256;
@@ -266,9 +273,25 @@ inline uint16_t SecondPass16(uint16_t value, uint16_t weight) {
   return static_cast<uint16_t>((static_cast<uint32_t>(value) * weight) >> 16);
 }
 
+// Many taps: the exact sum of c * W, floored once (see WholeSumFrom).
+void VerticalFromPixelsWhole(const uint32_t* const* rows, const uint16_t* weights, int taps,
+                             int width, uint16_t* even, uint16_t* odd) {
+  for (int x = 0; x < width; ++x) {
+    uint32_t sums[4] = {0, 0, 0, 0};
+    for (int t = 0; t < taps; ++t)
+      for (int channel = 0; channel < 4; ++channel)
+        sums[channel] += ((rows[t][x] >> (8 * channel)) & 0xFF) * uint32_t{weights[t]};
+    even[2 * x] = static_cast<uint16_t>(sums[0] >> 8);
+    odd[2 * x] = static_cast<uint16_t>(sums[1] >> 8);
+    even[2 * x + 1] = static_cast<uint16_t>(sums[2] >> 8);
+    odd[2 * x + 1] = static_cast<uint16_t>(sums[3] >> 8);
+  }
+}
+
 void VerticalFromPixelsPortable(const uint32_t* const* rows, const uint16_t* weights, int taps,
                                 int width, uint16_t* even, uint16_t* odd, const uint32_t* const*,
                                 int) {
+  if (taps >= WholeSumFrom) return VerticalFromPixelsWhole(rows, weights, taps, width, even, odd);
   if constexpr (std::endian::native == std::endian::little) {
     const int values = 2 * width;
     for (int t = 0; t < taps; ++t) {
@@ -310,6 +333,19 @@ void HorizontalFromPlanesPortable(const Axis& axis, const Blocks&, const uint16_
   for (int i = 0; i < width; ++i) {
     uint32_t blue = 0, green = 0, red = 0, top = 0;
     const uint16_t* weight = axis.Weights(i);
+    if (axis.Count(i) >= WholeSumFrom) {
+      uint64_t sums[4] = {0, 0, 0, 0};
+      for (int t = 0; t < axis.Count(i); ++t) {
+        const size_t j = static_cast<size_t>(axis.First(i) + t);
+        sums[0] += uint64_t{even[2 * j]} * weight[t];
+        sums[1] += uint64_t{odd[2 * j]} * weight[t];
+        sums[2] += uint64_t{even[2 * j + 1]} * weight[t];
+        sums[3] += uint64_t{odd[2 * j + 1]} * weight[t];
+      }
+      out[i] = Pack(static_cast<uint32_t>(sums[0] >> 16), static_cast<uint32_t>(sums[1] >> 16),
+                    static_cast<uint32_t>(sums[2] >> 16), static_cast<uint32_t>(sums[3] >> 16));
+      continue;
+    }
     for (int t = 0; t < axis.Count(i); ++t) {
       const size_t j = static_cast<size_t>(axis.First(i) + t);
       blue += SecondPass(even[2 * j], weight[t]);
@@ -327,12 +363,23 @@ void HorizontalFromPixelsPortable(const Axis& axis, const Blocks&, const uint32_
   for (int i = 0; i < width; ++i) {
     uint32_t blue = 0, green = 0, red = 0, top = 0;
     const uint16_t* weight = axis.Weights(i);
-    for (int t = 0; t < axis.Count(i); ++t) {
-      const uint32_t pixel = row[axis.First(i) + t];
-      blue += FirstPass(pixel & 0xFF, weight[t]);
-      green += FirstPass((pixel >> 8) & 0xFF, weight[t]);
-      red += FirstPass((pixel >> 16) & 0xFF, weight[t]);
-      top += FirstPass(pixel >> 24, weight[t]);
+    if (axis.Count(i) >= WholeSumFrom) {
+      for (int t = 0; t < axis.Count(i); ++t) {
+        const uint32_t pixel = row[axis.First(i) + t];
+        blue += (pixel & 0xFF) * uint32_t{weight[t]};
+        green += ((pixel >> 8) & 0xFF) * uint32_t{weight[t]};
+        red += ((pixel >> 16) & 0xFF) * uint32_t{weight[t]};
+        top += (pixel >> 24) * uint32_t{weight[t]};
+      }
+      blue >>= 8, green >>= 8, red >>= 8, top >>= 8;
+    } else {
+      for (int t = 0; t < axis.Count(i); ++t) {
+        const uint32_t pixel = row[axis.First(i) + t];
+        blue += FirstPass(pixel & 0xFF, weight[t]);
+        green += FirstPass((pixel >> 8) & 0xFF, weight[t]);
+        red += FirstPass((pixel >> 16) & 0xFF, weight[t]);
+        top += FirstPass(pixel >> 24, weight[t]);
+      }
     }
     even[2 * i] = static_cast<uint16_t>(blue);
     even[2 * i + 1] = static_cast<uint16_t>(red);
@@ -357,8 +404,26 @@ void VerticalFromPlanesPortableTaps(const uint16_t* const* evenRows, const uint1
   }
 }
 
+// Many taps: the exact sum of a * W, floored once (see WholeSumFrom).
+void VerticalFromPlanesWhole(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
+                             const uint16_t* weights, int taps, int width, uint32_t* out) {
+  for (int x = 0; x < width; ++x) {
+    uint64_t sums[4] = {0, 0, 0, 0};
+    for (int t = 0; t < taps; ++t) {
+      sums[0] += uint64_t{evenRows[t][2 * x]} * weights[t];
+      sums[1] += uint64_t{oddRows[t][2 * x]} * weights[t];
+      sums[2] += uint64_t{evenRows[t][2 * x + 1]} * weights[t];
+      sums[3] += uint64_t{oddRows[t][2 * x + 1]} * weights[t];
+    }
+    out[x] = Pack(static_cast<uint32_t>(sums[0] >> 16), static_cast<uint32_t>(sums[1] >> 16),
+                  static_cast<uint32_t>(sums[2] >> 16), static_cast<uint32_t>(sums[3] >> 16));
+  }
+}
+
 void VerticalFromPlanesPortable(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
                                 const uint16_t* weights, int taps, int width, uint32_t* out) {
+  if (taps >= WholeSumFrom)
+    return VerticalFromPlanesWhole(evenRows, oddRows, weights, taps, width, out);
   switch (taps) {
     case 1:
       return VerticalFromPlanesPortableTaps<1>(evenRows, oddRows, weights, taps, width, out);
@@ -1301,11 +1366,12 @@ void FrameScaler::Prepare(int sourceWidth, int sourceHeight, int targetWidth, in
     kernels = HasAvx512() ? Kernels::Avx512 : HasAvx2() ? Kernels::Avx2 : Kernels::Portable;
   if (kernels == Kernels::Avx512 && !HasAvx512()) kernels = Kernels::Portable;
   if (kernels == Kernels::Avx2 && !HasAvx2()) kernels = Kernels::Portable;
-  // The vector kernels work a vector at a time along rows at least that wide, and a window of
-  // two vectors must hold each target pixel's taps.
+  // The vector kernels work a vector at a time along rows at least that wide, a window of two
+  // vectors must hold each target pixel's taps, and they sum tap by tap (see WholeSumFrom).
   const int lanes = LanesOf(kernels);
   if (kernels != Kernels::Portable &&
       (std::min(sourceWidth, targetWidth) < 2 * lanes ||
+       std::max(plan->horizontal.maxTaps, plan->vertical.maxTaps) >= WholeSumFrom ||
        !plan->blocks.Build(plan->horizontal, sourceWidth, lanes, kernels == Kernels::Avx2)))
     kernels = Kernels::Portable;
   chosenKernels_ = kernels;
