@@ -10,8 +10,8 @@
 // soft (blended) and cut-out (transparent) edges.
 //
 // The frame scaler after it: the drawn frame scaled to the window sizes a player may have
-// (BM_Scale/<width>/<height>) as the game does it, with the best kernels and two threads where
-// there are two cores; the same on one thread (BM_ScaleOneThread); with each kernel set, pass
+// (BM_Scale/<width>/<height>) as the game does it, with the best kernels on one thread; the
+// same with a second thread where there are two cores (BM_ScaleTwoThreads); with each kernel set, pass
 // order and thread count forced (BM_ScaleWith/<kernels>/<order>/<threads>/<width>/<height>,
 // kernels 1 plain C++, 2 AVX2, 3 AVX-512; order 1 vertical first, 2 horizontal first); and
 // drawing plus scaling together.
@@ -200,10 +200,9 @@ void ScaleFrame(benchmark::State& state, FrameScaler::Kernels kernels, FrameScal
   }
 }
 
-// Scaling as the game does it: the best kernels and order for the processor, two threads where
-// there are two cores.
+// Scaling as the game does it: the best kernels and order for the processor, on one thread.
 void BM_Scale(benchmark::State& state) {
-  ScaleFrame(state, FrameScaler::Kernels::Auto, FrameScaler::Order::Auto, 2,
+  ScaleFrame(state, FrameScaler::Kernels::Auto, FrameScaler::Order::Auto, 1,
              static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 // A laptop, a small window, a 1440p and a 4K display.
@@ -214,12 +213,12 @@ BENCHMARK(BM_Scale)
     ->Args({3840, 2160})
     ->Unit(benchmark::kMillisecond);
 
-// The same on the calling thread alone.
-void BM_ScaleOneThread(benchmark::State& state) {
-  ScaleFrame(state, FrameScaler::Kernels::Auto, FrameScaler::Order::Auto, 1,
+// The same with a second thread where there are two cores.
+void BM_ScaleTwoThreads(benchmark::State& state) {
+  ScaleFrame(state, FrameScaler::Kernels::Auto, FrameScaler::Order::Auto, 2,
              static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
-BENCHMARK(BM_ScaleOneThread)
+BENCHMARK(BM_ScaleTwoThreads)
     ->Args({1365, 768})
     ->Args({1000, 562})
     ->Args({2560, 1440})

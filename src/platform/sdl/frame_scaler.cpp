@@ -32,10 +32,10 @@
 // target rows are then mixed from. The order with less work wins: vertically first when
 // shrinking, horizontally first when enlarging.
 //
-// Where there is a second core, a second thread makes part of each frame: the target rows are
-// cut into bands that both threads take in turn (see Helper). Measured on this machine (2 cores)
-// with the other core free, that nearly halves the time at every size; with both cores busy
-// with other work it costs about nothing.
+// Asked for, and where there is a second core, a second thread makes part of each frame: the
+// target rows are cut into bands that both threads take in turn (see Helper). Measured on this
+// machine (2 cores) with the other core free, that nearly halves the time at every size; but the
+// game leaves the second core to the window system (see frame_scaler.h).
 #include "platform/sdl/frame_scaler.h"
 
 #include <algorithm>

@@ -33,8 +33,12 @@ class FrameScaler {
   enum class Order { Auto, VerticalFirst, HorizontalFirst };
 
   // `threads` 2 lets a second thread make part of each frame, on machines with a second core
-  // and frames large enough to be worth it; 1 keeps all of it on the calling thread.
-  explicit FrameScaler(Kernels kernels = Kernels::Auto, Order order = Order::Auto, int threads = 2);
+  // and frames large enough to be worth it; 1 (the default, and what the game uses) keeps all
+  // of it on the calling thread. In a warm benchmark two threads nearly halve the time, but in
+  // the real game on two cores the second thread competes with the X server that takes the
+  // frame: more CPU per frame (2.0-2.6 ms against 1.9) and later frames (98.7 % under 20 ms
+  // against 100 %), measured with tests/e2e/cpu_per_frame.sh and pacing.sh at 1366 x 768.
+  explicit FrameScaler(Kernels kernels = Kernels::Auto, Order order = Order::Auto, int threads = 1);
   ~FrameScaler();
   FrameScaler(const FrameScaler&) = delete;
   FrameScaler& operator=(const FrameScaler&) = delete;
