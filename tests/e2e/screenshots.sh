@@ -2,7 +2,10 @@
 # Takes the screenshots of docs/ from the real game in a real window under Xvfb: the title,
 # play at the start, in the middle of the level and at the goal, the Win screen (after playing
 # the winning route of tests/replays/shipped_win.replay with real key events, in real time),
-# the Lose screen (running into the first pit), and the whole level from tessarun-level.
+# the Lose screen (running into the first pit), and the whole level from tessarun-level. Then
+# the game on other screens, with a window manager (openbox): play in the window that fits a
+# 1366 x 768 laptop screen, the title in a window resized to 1000 x 700, and a detail of play
+# fullscreen on a 2560 x 1440 screen beside the same detail of the 1920 x 1080 frame.
 #
 # A screenshot holds up the X server and, on two cores, the game with it, which would put the
 # later key presses of a route out of step with the game. So each run of the game takes its
@@ -19,14 +22,15 @@ build=$(realpath "$1")
 source_dir=$(realpath "$2")
 mkdir -p "$3"
 out=$(realpath "$3")
-NeedTools Xvfb xdotool import convert
+NeedTools Xvfb openbox xdotool import convert
 
 trap CleanUp EXIT
 MakeGameFolder "$source_dir"
 StartXvfb
 
 Launch() {
-  (cd "$GAME_FOLDER" && SDL_AUDIODRIVER=dummy exec "$build/tessarun") >>"$GAME_FOLDER/game.log" 2>&1 &
+  (cd "$GAME_FOLDER" && SDL_AUDIODRIVER=dummy exec "$build/tessarun" "$@") \
+    >>"$GAME_FOLDER/game.log" 2>&1 &
   GAME_PID=$!
   WINDOW=
   for tries in $(seq 100); do
@@ -112,3 +116,44 @@ Quit
 
 (cd "$GAME_FOLDER" && "$build/tools/level/tessarun-level" render "$out/level.png") &&
   convert "$out/level.png" -resize 50% "$out/level.png" && echo "took level.png"
+
+# --- Other screens -----------------------------------------------------------------------------
+
+# A new X server of size $1 with openbox on it.
+NewScreen() {
+  [[ -n ${WM_PID:-} ]] && kill "$WM_PID" 2>/dev/null
+  kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  StartXvfb "$1"
+  StartWindowManager
+}
+
+NewScreen 1366x768
+Launch
+StartRunning
+AtFrame 30
+import -window root "$out/laptop-window.png" && echo "took laptop-window.png"
+Quit
+
+Launch
+xdotool windowsize "$WINDOW" 1000 700
+sleep 1
+Shot resized-window
+Quit
+
+# The moment of play-start.png fullscreen at 2560 x 1440, and a detail of it (the player and the
+# ground around him) shown three ways, each enlarged twice so that its pixels show: the
+# 1920 x 1080 frame scaled up by repeating the nearest pixel (uneven: every third row and column
+# doubled), by the game (whole pixels, only their edges blended), and bilinearly (soft).
+NewScreen 2560x1440
+Launch --fullscreen
+StartRunning
+AtFrame 30
+Shot play-1440
+Quit
+detail=(-crop 320x240+440+960 +repage -filter point -resize 200%)
+convert \( "$out/play-start.png" -filter point -resize '2560x1440!' "${detail[@]}" \) \
+  \( "$out/play-1440.png" "${detail[@]}" \) \
+  \( "$out/play-start.png" -filter triangle -resize '2560x1440!' "${detail[@]}" \) \
+  -bordercolor white -border 4 +append "$out/upscaled-detail.png" && echo "took upscaled-detail.png"
+rm -f "$out/play-1440.png"
