@@ -132,14 +132,19 @@ void ChoosePath() {
   presenter.pacer = std::make_unique<FramePacer>(presenter.clock, vsync);
 }
 
-void ReleaseBuffers() {
-  if (presenter.texture) SDL_DestroyTexture(presenter.texture);
-  presenter.texture = nullptr;
+// What depends on the window's size; our own frame, which does not, stays.
+void ReleaseWindowSized() {
   if (presenter.scaledSurface) SDL_FreeSurface(presenter.scaledSurface);
   presenter.scaledSurface = nullptr;
   presenter.scaled = {};
-  presenter.buffer = {};
   presenter.direct = false;
+}
+
+void ReleaseBuffers() {
+  if (presenter.texture) SDL_DestroyTexture(presenter.texture);
+  presenter.texture = nullptr;
+  ReleaseWindowSized();
+  presenter.buffer = {};
 }
 
 Target OwnFrame() {
@@ -241,10 +246,7 @@ bool SetUpTexture() {
 }
 
 bool SetUpBuffers() {
-  if (presenter.scaledSurface) SDL_FreeSurface(presenter.scaledSurface);
-  presenter.scaledSurface = nullptr;
-  presenter.scaled = {};
-  presenter.direct = false;
+  ReleaseWindowSized();
   return presenter.renderer ? SetUpTexture() : SetUpSurface();
 }
 

@@ -84,16 +84,16 @@ void PlaceWindow(const Borders& borders) {
   SDL_SetWindowPosition(state.window, box.x, box.y);
 }
 
-}  // namespace
-
-SDL_Window* Window() { return state.window; }
-
 bool IsFullscreen() { return (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 // The window is about to appear with borders whose size is not known yet.
 void AwaitBorders() {
   if (!state.placedWithBorders) state.settleUntil = NowNanoseconds() + SettleTime;
 }
+
+}  // namespace
+
+SDL_Window* Window() { return state.window; }
 
 void ToggleFullscreen() {
   if (!state.window) return;
