@@ -14,7 +14,7 @@ set -uo pipefail
 here=$(dirname "$0")
 source "$here/xvfb.sh"
 
-[[ $# -ge 2 ]] || { echo "usage: $0 BUILD_DIR SOURCE_DIR [FRAMES]" >&2; exit 2; }
+[[ $# -ge 2 ]] || { echo "usage: $0 BUILD_DIR SOURCE_DIR [FRAMES [SCREEN]]" >&2; exit 2; }
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
 frames=${3:-900}
