@@ -9,8 +9,10 @@
 // executable's own folder has it, the game runs from there.
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
+#include "platform/platform.h"
 #include "shell/command_line.h"
 #include "shell/game.h"
 
@@ -20,8 +22,11 @@ void UseExecutableFolderIfNeeded() {
   namespace fs = std::filesystem;
   std::error_code error;
   if (fs::exists("map.csv", error)) return;
-  const fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
-  if (!error && fs::exists(folder / "map.csv", error)) fs::current_path(folder, error);
+  // UTF-8 through char8_t, so that a folder named in any script is the same folder on Windows.
+  const std::string utf8 = ExecutableFolder();
+  if (utf8.empty()) return;
+  const fs::path folder(std::u8string(utf8.begin(), utf8.end()));
+  if (fs::exists(folder / "map.csv", error)) fs::current_path(folder, error);
 }
 
 }  // namespace

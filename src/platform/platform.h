@@ -48,6 +48,9 @@ int DrawToBackBuffer();
 int SetScreenMode(int width, int height, int colourBits, int refreshRate);
 // Releases everything and closes the window.
 int EndPlatform();
+// The folder that holds the running program, as UTF-8 text, or "" where the system does not
+// say. The game's files may lie there or beside it when it is started from elsewhere.
+const char* ExecutableFolder();
 // Tells the player that the game cannot go on: on stderr and, where there is a window
 // system, in a message box. Returns once the player has read it.
 void ShowErrorMessage(const char* text);

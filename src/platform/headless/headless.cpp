@@ -94,6 +94,9 @@ int EndPlatform() {
   return 0;
 }
 
+// Tests and replays name their files themselves.
+const char* ExecutableFolder() { return ""; }
+
 void ShowErrorMessage(const char* text) {
   std::fprintf(stderr, "%s\n", text);
   backend.lastErrorMessage = text;
