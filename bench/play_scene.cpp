@@ -23,7 +23,7 @@ bool StartGame(StartedGame& game) {
   try {
     game.tileMap = std::make_unique<TileMap>();
     game.collisionMap = std::make_unique<CollisionMap>();
-  } catch (const LevelFileError& error) {
+  } catch (const std::runtime_error& error) {  // LevelFileError or MissingGameFile
     std::fprintf(stderr, "cannot read the level: %s\n", error.what());
     return false;
   }

@@ -4,32 +4,11 @@
 // asks for the help or the version; an argument it does not know ends the program with status
 // 2 before any window opens.
 //
-// The game reads its files by relative path. Players often start it from a file manager or a
-// shortcut, with some other working directory; when that directory lacks the level but the
-// executable's own folder has it, the game runs from there.
+// The game finds its files itself, file by file (shell/game_files.h), wherever it is started.
 #include <cstdio>
-#include <filesystem>
-#include <string>
-#include <system_error>
 
-#include "platform/platform.h"
 #include "shell/command_line.h"
 #include "shell/game.h"
-
-namespace {
-
-void UseExecutableFolderIfNeeded() {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (fs::exists("map.csv", error)) return;
-  // UTF-8 through char8_t, so that a folder named in any script is the same folder on Windows.
-  const std::string utf8 = ExecutableFolder();
-  if (utf8.empty()) return;
-  const fs::path folder(std::u8string(utf8.begin(), utf8.end()));
-  if (fs::exists(folder / "map.csv", error)) fs::current_path(folder, error);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv);
@@ -46,6 +25,5 @@ int main(int argc, char** argv) {
     case CommandLine::Play:
       break;
   }
-  UseExecutableFolderIfNeeded();
   return RunGame(line.display);
 }

@@ -2,6 +2,7 @@
 #include "shell/assets.h"
 
 #include "platform/platform.h"
+#include "shell/game_files.h"
 
 int32_t titleImage;
 int32_t titleBgm;
@@ -17,16 +18,16 @@ int32_t enemyImages[4];
 int32_t enemyDamagedImages[2];
 
 void LoadAssets() {
-  titleImage = LoadImage("img/start.png");
-  titleBgm = LoadSound("sound/titleBgm.mp3", 3);
-  stripImage = LoadImage("img/tiled.png");
-  winImage = LoadImage("img/win.png");
-  loseImage = LoadImage("img/loose.png");
-  shotImage = LoadImage("img/shot.png");
-  LoadImageFrames("img/player.png", 2, 2, 1, 30, 50, playerIdleImages);
-  LoadImageFrames("img/playerRun.png", 4, 4, 1, 30, 50, playerRunImages);
-  LoadImageFrames("img/playerDamaged.png", 2, 2, 1, 30, 50, playerDamagedImages);
-  LoadImageFrames("img/jump.png", 4, 4, 1, 30, 50, playerJumpImages);
-  LoadImageFrames("img/enemy.png", 4, 4, 1, 30, 30, enemyImages);
-  LoadImageFrames("img/enemyDamaged.png", 2, 2, 1, 30, 30, enemyDamagedImages);
+  titleImage = LoadImage(GameFilePath("img/start.png").c_str());
+  titleBgm = LoadSound(GameFilePath("sound/titleBgm.mp3").c_str(), 3);
+  stripImage = LoadImage(GameFilePath("img/tiled.png").c_str());
+  winImage = LoadImage(GameFilePath("img/win.png").c_str());
+  loseImage = LoadImage(GameFilePath("img/loose.png").c_str());
+  shotImage = LoadImage(GameFilePath("img/shot.png").c_str());
+  LoadImageFrames(GameFilePath("img/player.png").c_str(), 2, 2, 1, 30, 50, playerIdleImages);
+  LoadImageFrames(GameFilePath("img/playerRun.png").c_str(), 4, 4, 1, 30, 50, playerRunImages);
+  LoadImageFrames(GameFilePath("img/playerDamaged.png").c_str(), 2, 2, 1, 30, 50, playerDamagedImages);
+  LoadImageFrames(GameFilePath("img/jump.png").c_str(), 4, 4, 1, 30, 50, playerJumpImages);
+  LoadImageFrames(GameFilePath("img/enemy.png").c_str(), 4, 4, 1, 30, 30, enemyImages);
+  LoadImageFrames(GameFilePath("img/enemyDamaged.png").c_str(), 2, 2, 1, 30, 30, enemyDamagedImages);
 }

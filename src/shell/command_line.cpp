@@ -93,8 +93,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 const char* HelpText() {
   return "Usage: tessarun [--fullscreen] [--window WIDTHxHEIGHT]\n"
          "Run and jump through one level, shoot the creature for points, reach the goal at\n"
-         "the right end. The game reads map.csv, collision.csv, img/ and sound/ from the\n"
-         "working directory, or else from the folder the program is in.\n"
+         "the right end. The game looks for each of its files (map.csv, collision.csv, img/,\n"
+         "sound/) in the working directory, then in the folder the program is in, then in\n"
+         "../share/tessarun beside that folder: a folder holding only map.csv and\n"
+         "collision.csv plays that level with the installed pictures and music.\n"
          "\n"
          "Options:\n"
          "  --fullscreen            start fullscreen\n"

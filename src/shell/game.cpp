@@ -9,11 +9,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/platform.h"
 #include "play/play_frame.h"
 #include "play/play_state.h"
 #include "shell/assets.h"
+#include "shell/game_files.h"
 #include "shell/screens.h"
 #include "stage/collision_map.h"
 #include "stage/tile_map.h"
@@ -70,7 +72,7 @@ int RunGame(const DisplayChoice& display) {
   try {
     tileMap = std::make_unique<TileMap>();
     collisionMap = std::make_unique<CollisionMap>();
-  } catch (const LevelFileError& error) {
+  } catch (const std::runtime_error& error) {  // LevelFileError or MissingGameFile
     ShowErrorMessage(error.what());
     EndPlatform();
     return 1;

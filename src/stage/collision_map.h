@@ -12,7 +12,9 @@ extern int32_t hitImages[2];
 
 class CollisionMap {
  public:
-  // Cuts the marks and reads "collision.csv"; throws LevelFileError if the file cannot be used.
+  // Cuts the marks and reads "collision.csv", each where the game finds it
+  // (shell/game_files.h); throws MissingGameFile if collision.csv is nowhere, LevelFileError if
+  // it cannot be used.
   CollisionMap();
 
   // Lands a player whose last step went down onto the top of a solid cell with an open cell

@@ -11,7 +11,8 @@ extern int32_t tileImages[16];
 
 class TileMap {
  public:
-  // Cuts the tiles and reads "map.csv"; throws LevelFileError if the file cannot be used.
+  // Cuts the tiles and reads "map.csv", each where the game finds it (shell/game_files.h);
+  // throws MissingGameFile if map.csv is nowhere, LevelFileError if it cannot be used.
   TileMap();
 
   // Draws every cell at the current scrollX, column by column, each column from the top; a cell

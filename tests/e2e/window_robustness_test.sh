@@ -440,11 +440,11 @@ WaitForBox() {
 }
 
 # Spoils file $1 in the way named by $2, starts the game, closes the message box with its close
-# button, and checks status 1, the message "$1: $3 in FOLDER: $4" on stderr, no window left.
+# button, and checks status 1, the message "$1: $3 in PLACES: $4" on stderr, no window left.
 # How long the game takes to end is shown, not bounded: it waits for the tile sheet, decoded
 # meanwhile, which on a busy machine has taken up to 2 s.
 LevelFileCase() {
-  local file=$1 fault=$2 expected folder from took
+  local file=$1 fault=$2 expected folder places from took
   folder=$GAME_FOLDER/$fault
   mkdir "$folder"
   cp -r "$GAME_FOLDER/img" "$GAME_FOLDER/sound" "$GAME_FOLDER/map.csv" "$GAME_FOLDER/collision.csv" "$folder"
@@ -456,7 +456,11 @@ LevelFileCase() {
     folder) rm "$folder/$file" && mkdir "$folder/$file" ;;
     unreadable) chmod 000 "$folder/$file" ;;
   esac
-  expected="$file: $3 in $folder: $4"
+  # A file found nowhere names every place looked in: the folder (working directory and the
+  # game's own at once) and share/tessarun beside it.
+  places=$folder
+  [[ $fault == missing ]] && places="$folder or $GAME_FOLDER/share/tessarun"
+  expected="$file: $3 in $places: $4"
   GAME_LOG=$folder/game.log
   (cd "$folder" && SDL_AUDIODRIVER=dummy exec ./tessarun) >"$GAME_LOG" 2>&1 &
   GAME_PID=$!

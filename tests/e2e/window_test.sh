@@ -7,7 +7,9 @@
 #   - Enter starts play; Escape held through the Escape check ends the game with status 0;
 #   - in a second run, closing the window ends the game with status 0 within a second;
 #   - with no display at all, the game says so on stderr and ends with status 1;
-#   - started from a folder without the game's files, it uses the files beside the executable.
+#   - started from a folder without the game's files, it uses the files beside the executable;
+#   - started from a level maker's folder with only map.csv and collision.csv, it plays that
+#     level with the pictures beside the executable.
 #
 # Usage: tests/e2e/window_test.sh BUILD_DIR SOURCE_DIR
 #   BUILD_DIR holds tessarun and tests/sdl/tessarun_close_window; SOURCE_DIR holds the game's
@@ -107,5 +109,29 @@ rm -rf "$elsewhere"
 awk -v d="$elsewhere_difference" 'BEGIN { exit !(d < 0.02) }' ||
   Fail "started elsewhere, the game does not show its title (RMSE $elsewhere_difference)"
 echo "ok: started elsewhere, the game runs from its own folder and shows its title"
+
+echo "== fifth run: a level maker's folder with only the level files"
+# A level of open air: the hero falls out of it at once, which the right arrow's step notices,
+# and the Lose screen shows with the picture beside the executable.
+maker=$(mktemp -d)
+row=$(printf '0,%.0s' $(seq 143))0
+for file in map.csv collision.csv; do
+  for line in $(seq 27); do echo "$row"; done > "$maker/$file"
+done
+StartGame 5 "$maker"
+sleep 1
+maker_title=$(Difference "$GAME_FOLDER/img/start.png")
+Hold Return 0.3
+Hold Right 1
+sleep 0.5
+maker_lose=$(Difference "$GAME_FOLDER/img/loose.png")
+"$closer" "$WINDOW"
+WaitForEnd 2
+rm -rf "$maker"
+awk -v d="$maker_title" 'BEGIN { exit !(d < 0.02) }' ||
+  Fail "in a level maker's folder the game does not show its title (RMSE $maker_title)"
+awk -v d="$maker_lose" 'BEGIN { exit !(d < 0.05) }' ||
+  Fail "the level maker's open level did not lead to the Lose screen (RMSE $maker_lose)"
+echo "ok: a level maker's folder plays its own level with the game's pictures (title RMSE $maker_title, Lose RMSE $maker_lose)"
 
 echo "window test passed"

@@ -116,8 +116,14 @@ for spoilt in "map.csv missing" "collision.csv folder"; do
   WaitForEnd 3
   [[ $STATUS -eq 1 ]] || Fail "$spoilt: the game ended with status $STATUS, not 1"
   message=$(cat "$GAME_FOLDER/game.log")
-  [[ $message == "$file: cannot "*" it in $GAME_FOLDER: "* ]] ||
-    Fail "$spoilt: the message does not name the file: $message"
+  # Found nowhere, a file is named with every place looked in: the folder (working directory
+  # and the game's own at once) and share/tessarun beside it.
+  case $fault in
+    missing) expected="$file: cannot open it in $GAME_FOLDER or $(dirname "$GAME_FOLDER")/share/tessarun: No such file or directory" ;;
+    folder) expected="$file: cannot read it in $GAME_FOLDER: Is a directory" ;;
+  esac
+  grep -qFx "$expected" "$GAME_FOLDER/game.log" ||
+    Fail "$spoilt: the message is not \"$expected\": $message"
   left=$(TessarunWindows | wc -l)
   [[ $left -eq 0 ]] || Fail "$spoilt: $left window(s) titled Tessarun are left"
   echo "ok: $file $fault: \"$message\" in a message box, status 1, no window left"

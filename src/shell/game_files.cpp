@@ -1,0 +1,93 @@
+// Finding the game's files, file by file: see game_files.h.
+#include "shell/game_files.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Text and paths meet only as UTF-8: std::filesystem would read a plain std::string in the
+// system's narrow code page on Windows.
+fs::path PathFromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// A place as the player should read it: absolute, the working directory by its name.
+fs::path Shown(const fs::path& folder) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(folder.empty() ? fs::path(".") : folder, error);
+  return error ? folder : absolute.lexically_normal();
+}
+
+bool SamePlace(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  if (fs::equivalent(Shown(a), Shown(b), error)) return true;
+  return Shown(a) == Shown(b);
+}
+
+// "A", "A or B", "A, B or C".
+std::string Listed(const std::vector<fs::path>& folders) {
+  std::string text;
+  for (size_t i = 0; i < folders.size(); ++i) {
+    if (i > 0) text += i + 1 == folders.size() ? " or " : ", ";
+    std::string shown = Utf8(Shown(folders[i]));
+    // The working directory shows without the separator that lexically_normal leaves.
+    if (shown.size() > 1 && (shown.back() == '/' || shown.back() == '\\')) shown.pop_back();
+    text += shown;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<fs::path> GameFolders(const std::string& programFolder) {
+  std::vector<fs::path> folders{fs::path()};
+  if (programFolder.empty()) return folders;
+  const fs::path program = PathFromUtf8(programFolder);
+  for (const fs::path& place : {program, (program / ".." / "share" / "tessarun").lexically_normal()}) {
+    bool seen = false;
+    for (const fs::path& folder : folders) seen = seen || SamePlace(folder, place);
+    if (!seen) folders.push_back(place);
+  }
+  return folders;
+}
+
+std::string FindGameFile(const std::vector<fs::path>& folders, const std::string& name) {
+  const fs::path relative = PathFromUtf8(name);
+  for (const fs::path& folder : folders) {
+    std::error_code error;
+    // Whatever stands there counts, a folder or a file it may not read included: opening it
+    // then says what is wrong, rather than a search that quietly passes it by.
+    if (fs::exists(folder / relative, error)) return folder.empty() ? name : Utf8(folder / relative);
+  }
+  return "";
+}
+
+std::string NotFoundMessage(const std::vector<fs::path>& folders, const std::string& name) {
+  return name + ": cannot open it in " + Listed(folders) + ": No such file or directory";
+}
+
+std::string GameFilePath(const char* name) {
+  const std::vector<fs::path> folders = GameFolders(ExecutableFolder());
+  std::string path = FindGameFile(folders, name);
+  if (!path.empty()) return path;
+  std::fprintf(stderr, "tessarun: %s; the game goes on without it\n",
+               NotFoundMessage(folders, name).c_str());
+  return name;
+}
+
+std::string RequiredGameFilePath(const char* name) {
+  const std::vector<fs::path> folders = GameFolders(ExecutableFolder());
+  std::string path = FindGameFile(folders, name);
+  if (path.empty()) throw MissingGameFile(NotFoundMessage(folders, name));
+  return path;
+}

@@ -1,0 +1,119 @@
+// Finding the game's files file by file: the working directory, then the program's folder, then
+// share/tessarun beside it, as an install tree lays them out; and the message that names every
+// place looked in when a file is nowhere. The folders' names hold spaces and Japanese text, as
+// players' folders do.
+#include "shell/game_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/test_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Utf8Path(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+void Touch(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << "x";
+}
+
+// An install tree moved somewhere odd, and a level maker's folder as the working directory.
+class GameFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    prefix_ = folder_.path() / Utf8Path("遊び場 games/tessarun 1.0");
+    program_ = prefix_ / "bin";
+    share_ = prefix_ / "share" / "tessarun";
+    maker_ = folder_.path() / Utf8Path("my level レベル");
+    fs::create_directories(program_);
+    fs::create_directories(maker_);
+    fs::current_path(maker_);
+  }
+  void TearDown() override { fs::current_path(folder_.path()); }
+
+  std::vector<fs::path> Folders() const { return GameFolders(Utf8(program_)); }
+
+  TestFolder folder_;  // also moves the working directory back when the test ends
+  fs::path prefix_, program_, share_, maker_;
+};
+
+TEST_F(GameFiles, EachFileIsTakenFromTheFirstPlaceThatHasIt) {
+  struct Case {
+    const char* name;
+    std::vector<fs::path> holders;  // the places that hold the file
+    std::string expected;           // "" for found nowhere
+  };
+  // Found in the working directory the path is the name itself, so messages read as always.
+  const fs::path program = program_, share = share_, maker = maker_;
+  const Case cases[] = {
+      {"map.csv", {maker, program, share}, "map.csv"},
+      {"collision.csv", {maker, share}, "collision.csv"},
+      {"img/start.png", {program, share}, Utf8(program / "img/start.png")},
+      {"img/win.png", {share}, Utf8(share / "img/win.png")},
+      {"sound/titleBgm.mp3", {share}, Utf8(share / "sound/titleBgm.mp3")},
+      {"img/shot.png", {}, ""},
+  };
+  for (const Case& c : cases)
+    for (const fs::path& holder : c.holders) Touch(holder / c.name);
+  // A folder where a file should be is found: opening it then says what is wrong.
+  fs::create_directories(share_ / "img/hit.png");
+
+  const std::vector<fs::path> folders = Folders();
+  for (const Case& c : cases) EXPECT_EQ(FindGameFile(folders, c.name), c.expected) << c.name;
+  EXPECT_EQ(FindGameFile(folders, "img/hit.png"), Utf8(share_ / "img/hit.png"));
+}
+
+TEST_F(GameFiles, PlacesLookedInAreListedOnceEach) {
+  const fs::path cwd = fs::current_path();
+  // Not known, the program's folder adds nothing: the working directory alone (headless).
+  EXPECT_EQ(GameFolders(""), std::vector<fs::path>{fs::path()});
+  EXPECT_EQ(Folders(), (std::vector<fs::path>{fs::path(), program_, share_}));
+  // Started in its own folder, the program's folder is the working directory already.
+  fs::current_path(program_);
+  EXPECT_EQ(Folders(), (std::vector<fs::path>{fs::path(), share_}));
+  // A program's folder given with a trailing separator is the same folder.
+  EXPECT_EQ(GameFolders(Utf8(program_) + "/"), (std::vector<fs::path>{fs::path(), share_}));
+  fs::current_path(cwd);
+}
+
+TEST_F(GameFiles, AFileFoundNowhereNamesEveryPlaceLookedIn) {
+  const std::string cwd = Utf8(fs::current_path());
+  EXPECT_EQ(NotFoundMessage(Folders(), "map.csv"),
+            "map.csv: cannot open it in " + cwd + ", " + Utf8(program_) + " or " + Utf8(share_) +
+                ": No such file or directory");
+  // The working directory alone reads as a level file that cannot be opened always has.
+  EXPECT_EQ(NotFoundMessage(GameFolders(""), "collision.csv"),
+            "collision.csv: cannot open it in " + cwd + ": No such file or directory");
+}
+
+// The game's own look-up, on a backend that does not know the program's folder: the working
+// directory only. A picture found nowhere is named on stderr and loads as a missing file.
+TEST_F(GameFiles, TheGamesOwnLookUp) {
+  Touch(maker_ / "map.csv");
+  EXPECT_EQ(RequiredGameFilePath("map.csv"), "map.csv");
+  try {
+    RequiredGameFilePath("collision.csv");
+    FAIL() << "collision.csv was found";
+  } catch (const MissingGameFile& error) {
+    EXPECT_EQ(std::string(error.what()), "collision.csv: cannot open it in " +
+                                             Utf8(fs::current_path()) +
+                                             ": No such file or directory");
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(GameFilePath("img/start.png"), "img/start.png");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tessarun: img/start.png: cannot open it in " + Utf8(fs::current_path()) +
+                ": No such file or directory; the game goes on without it\n");
+}
+
+}  // namespace
