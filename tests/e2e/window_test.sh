@@ -9,7 +9,7 @@
 #   - with no display at all, the game says so on stderr and ends with status 1;
 #   - started from a folder without the game's files, it uses the files beside the executable;
 #   - started from a level maker's folder with only map.csv and collision.csv, it plays that
-#     level with the pictures beside the executable.
+#     level with the pictures beside the executable, started with the keypad's Enter.
 #
 # Usage: tests/e2e/window_test.sh BUILD_DIR SOURCE_DIR
 #   BUILD_DIR holds tessarun and tests/sdl/tessarun_close_window; SOURCE_DIR holds the game's
@@ -121,7 +121,8 @@ done
 StartGame 5 "$maker"
 sleep 1
 maker_title=$(Difference "$GAME_FOLDER/img/start.png")
-Hold Return 0.3
+# The keypad's Enter starts a game as Enter does.
+Hold KP_Enter 0.3
 Hold Right 1
 sleep 0.5
 maker_lose=$(Difference "$GAME_FOLDER/img/loose.png")

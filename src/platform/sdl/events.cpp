@@ -1,4 +1,5 @@
-// Window events: closing, focus and minimising, and waiting while still hearing them.
+// Window events: closing, focus and minimising, gamepads plugged in and pulled out, and waiting
+// while still hearing them.
 //
 // The game stands still while its window is not the active one: PumpMessages blocks in
 // SDL_WaitEvent (no CPU burnt) with every sound paused, and returns where it was once the window
@@ -7,6 +8,7 @@
 // would freeze before its first frame.
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/gamepad.h"
 
 namespace tessarun::sdl {
 
@@ -28,6 +30,10 @@ void Handle(const SDL_Event& event) {
   }
   if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
     HandleKey(event.key);
+    return;
+  }
+  if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED) {
+    HandleGamepadEvent(event);
     return;
   }
   if (event.type != SDL_WINDOWEVENT) return;

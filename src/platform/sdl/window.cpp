@@ -16,6 +16,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/window_fit.h"
 
 namespace tessarun::sdl {
@@ -172,6 +173,7 @@ int InitPlatform() {
   if (!StartPresenting(state.window, state.width, state.height))
     return Fail(std::string("cannot draw in the window: ") + SDL_GetError());
   StartEvents();
+  StartGamepads();
   OpenSound();
   return 0;
 }
@@ -200,6 +202,7 @@ int EndPlatform() {
   CloseText();
   ReleasePictures();
   CloseSound();
+  StopGamepads();
   StopPresenting();
   SDL_DestroyWindow(state.window);
   state.window = nullptr;

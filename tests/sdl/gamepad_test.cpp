@@ -1,0 +1,213 @@
+// Gamepads on the real SDL backend, with SDL's virtual joystick standing in for a pad and SDL's
+// dummy video driver for the display: a pad held like a replay script of keys gives the game
+// the same keys, frame by frame, as the script; so replayed, it gives the same game. The pad is
+// plugged in before the game starts or during play, with the D-pad or the left stick; pulled
+// out, it holds nothing.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tools/replay/replay_script.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A pad as SDL's game controller API sees it: every button and axis of an Xbox pad, so that
+// virtual button i is controller button i and virtual axis i controller axis i.
+class VirtualPad {
+ public:
+  VirtualPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+    desc.button_mask = (1u << desc.nbuttons) - 1;
+    desc.axis_mask = (1u << desc.naxes) - 1;
+    desc.name = "Tessarun test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    joystick_ = SDL_JoystickOpen(index);
+    EXPECT_NE(joystick_, nullptr) << SDL_GetError();
+  }
+  ~VirtualPad() { Unplug(); }
+
+  void Button(SDL_GameControllerButton button, bool down) {
+    SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
+  }
+  void StickX(Sint16 x) { SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, x); }
+  void Unplug() {
+    if (!joystick_) return;
+    const int instance = SDL_JoystickInstanceID(joystick_);
+    SDL_JoystickClose(joystick_);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == instance) SDL_JoystickDetachVirtual(i);
+    joystick_ = nullptr;
+  }
+
+ private:
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+// How a pad holds the arrows: with the D-pad, or with the left stick pushed all the way (the
+// D-pad only where both are held, which a stick cannot do).
+enum class Arrows { DPad, Stick };
+
+constexpr int LeftBit = 3, RightBit = 4;  // the bits of Left and Right in a script's keys
+
+// Holds the keys of one frame of a script on the pad.
+void Hold(VirtualPad& pad, uint8_t keys, Arrows arrows) {
+  const auto held = [&](int key) {
+    for (int i = 0; i < 6; ++i)
+      if (ReplayKeys[i].key == key) return (keys >> i & 1) != 0;
+    return false;
+  };
+  pad.Button(SDL_CONTROLLER_BUTTON_START, held(KeyEnter));
+  pad.Button(SDL_CONTROLLER_BUTTON_X, held(KeySpace));
+  pad.Button(SDL_CONTROLLER_BUTTON_BACK, held(KeyEscape));
+  pad.Button(SDL_CONTROLLER_BUTTON_A, held(KeyB));
+  const bool left = keys >> LeftBit & 1, right = keys >> RightBit & 1;
+  const bool stick = arrows == Arrows::Stick && left != right;
+  pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, left && !stick);
+  pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, right && !stick);
+  pad.StickX(!stick ? 0 : left ? -32768 : 32767);
+}
+
+// The keys the game reads in this frame, as a script's bits.
+uint8_t KeysRead() {
+  uint8_t keys = 0;
+  for (int i = 0; i < 6; ++i)
+    if (IsKeyDown(ReplayKeys[i].key)) keys |= 1u << i;
+  return keys;
+}
+
+std::vector<uint8_t> Frames(const ReplayScript& script) {
+  std::vector<uint8_t> frames;
+  for (const ReplayScript::Run& run : script.runs) frames.insert(frames.end(), run.frames, run.keys);
+  return frames;
+}
+
+std::string AsScript(const std::vector<uint8_t>& frames) {
+  std::string text;
+  for (uint8_t keys : frames) text += ReplayKeyNames(keys) + "\n";
+  return text;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The game's platform on SDL's dummy drivers, as the game starts it.
+class Gamepad : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  void StartGame() {
+    SetWindowed(1);
+    ASSERT_EQ(InitPlatform(), 0) << PlatformError();
+    SetScreenMode(1920, 1080, 32, 60);
+  }
+  void TearDown() override {
+    EndPlatform();
+    SDL_Quit();
+  }
+  // One frame's event pumping, as every screen loop begins.
+  static void Frame() { ASSERT_EQ(PumpMessages(), 0); }
+};
+
+// Every replay of the tests, held on a pad plugged in while the title shows, with the D-pad and
+// with the stick: the game reads the script's keys in every frame, so the game replays the same.
+TEST_F(Gamepad, APadHeldLikeAScriptGivesTheGameTheScriptsKeys) {
+  StartGame();
+  Frame();
+  for (Arrows arrows : {Arrows::DPad, Arrows::Stick}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(TESSARUN_SOURCE_DIR) / "tests/replays")) {
+      if (entry.path().extension() != ".replay") continue;
+      std::string error;
+      const auto script = ParseReplayScript(ReadText(entry.path()), error);
+      ASSERT_TRUE(script) << entry.path() << error;
+      const std::vector<uint8_t> wanted = Frames(*script);
+      VirtualPad pad;  // plugged in during the game
+      std::vector<uint8_t> read;
+      for (uint8_t keys : wanted) {
+        Hold(pad, keys, arrows);
+        Frame();
+        read.push_back(KeysRead());
+      }
+      EXPECT_EQ(AsScript(read), AsScript(wanted))
+          << entry.path().filename() << (arrows == Arrows::Stick ? " with the stick" : " with the D-pad");
+      pad.Unplug();
+      Frame();
+      EXPECT_EQ(KeysRead(), 0) << "a pad pulled out holds no key";
+    }
+  }
+}
+
+// A pad plugged in before the game starts plays from the first frame; pulled out with keys
+// held, it lets them go; plugged in again, it plays again.
+TEST_F(Gamepad, PluggedInBeforeTheStartOrAgainAfterBeingPulledOut) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+  auto pad = std::make_unique<VirtualPad>();
+  pad->Button(SDL_CONTROLLER_BUTTON_START, true);
+  StartGame();
+  Frame();
+  EXPECT_EQ(IsKeyDown(KeyEnter), 1);
+  Hold(*pad, 0b011010, Arrows::DPad);  // Space, Left, Right
+  Frame();
+  EXPECT_EQ(KeysRead(), 0b011010);
+  pad->Unplug();
+  Frame();
+  EXPECT_EQ(KeysRead(), 0);
+  pad = std::make_unique<VirtualPad>();
+  pad->Button(SDL_CONTROLLER_BUTTON_A, true);
+  Frame();
+  EXPECT_EQ(IsKeyDown(KeyB), 1);
+  SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+// The left stick counts beyond a quarter of its travel, either way; the other buttons and the
+// right stick hold nothing.
+TEST_F(Gamepad, StickDeadZoneAndUnusedControls) {
+  StartGame();
+  VirtualPad pad;
+  struct Case {
+    Sint16 x;
+    bool left, right;
+  };
+  const Case cases[] = {{0, false, false},     {8192, false, false},  {-8192, false, false},
+                        {8193, false, true},   {-8193, true, false},  {32767, false, true},
+                        {-32768, true, false}, {4000, false, false}};
+  for (const Case& c : cases) {
+    pad.StickX(c.x);
+    Frame();
+    EXPECT_EQ(IsKeyDown(KeyLeft), c.left) << c.x;
+    EXPECT_EQ(IsKeyDown(KeyRight), c.right) << c.x;
+  }
+  pad.StickX(0);
+  for (SDL_GameControllerButton button :
+       {SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_GUIDE,
+        SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_DPAD_UP,
+        SDL_CONTROLLER_BUTTON_DPAD_DOWN}) {
+    pad.Button(button, true);
+    Frame();
+    EXPECT_EQ(KeysRead(), 0) << SDL_GameControllerGetStringForButton(button);
+    pad.Button(button, false);
+  }
+}
+
+}  // namespace
