@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/sdl/canvas.h"
 
@@ -71,13 +73,24 @@ void CloseText();
 // --- images.cpp ---
 void ReleasePictures();
 
-// --- thread_priority.cpp ---
-// For the decoding threads: they run below the game's thread (and the window system).
-void LowerThisThreadsPriority();
-
-// --- clock.cpp ---
-// A monotonic clock in nanoseconds, and a sleep to an absolute time on it.
+// --- system_linux.cpp, system_windows.cpp: what the operating system gives beyond SDL ---
+// A monotonic clock in nanoseconds, and a sleep to an absolute time on it, precise to well
+// under a millisecond: the pacer sleeps to each frame's deadline with it.
 int64_t NowNanoseconds();
 void SleepUntilNanoseconds(int64_t time);
+// For the decoding threads: they run below the game's thread (and the window system).
+void LowerThisThreadsPriority();
+// False where there is surely no GPU, so no renderer is even tried: loading a software one to
+// find out what it is costs much of start-up.
+bool MayHaveGpu();
+// Fresh memory about to be written whole: map all its pages now rather than one fault at a time.
+void MapAllPages(void* memory, size_t bytes);
+// The font file for text (a monospaced face with Japanese glyphs) and the face's index in it;
+// an empty path when there is none.
+struct FontFile {
+  std::string path;  // UTF-8
+  int index = 0;
+};
+FontFile FindFontFile();
 
 }  // namespace tessarun::sdl

@@ -12,11 +12,12 @@
 // A file loaded twice in a row (the tile sheet is cut into tiles and also drawn whole as the
 // backdrop) is decoded once: the last few sheets are kept by path, size and time.
 #include <SDL_image.h>
-#include <sys/stat.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -32,10 +33,16 @@ namespace {
 using SheetFuture = std::shared_future<std::shared_ptr<const Sheet>>;
 using PicturePromise = std::promise<std::shared_ptr<const Picture>>;
 
+// What tells a file apart from its earlier self: its size and when it was last written.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::filesystem::file_time_type modified{};
+  bool operator==(const FileStamp&) const = default;
+};
+
 struct CachedSheet {
   std::string path;
-  off_t size = 0;
-  timespec modified{};
+  FileStamp stamp;
   SheetFuture sheet;
 };
 
@@ -115,17 +122,26 @@ std::shared_ptr<const Sheet> Decode(const std::string& path) {
   return std::make_shared<Sheet>(Sheet{std::move(png->pixels), png->width, png->height});
 }
 
+// The stamp of a regular file named in UTF-8; false when there is none by that name.
+bool StampOf(const char* path, FileStamp& stamp) {
+  namespace fs = std::filesystem;
+  if (!path) return false;
+  const fs::path file(std::u8string(reinterpret_cast<const char8_t*>(path)));
+  std::error_code error;
+  stamp.size = fs::file_size(file, error);
+  if (error) return false;
+  stamp.modified = fs::last_write_time(file, error);
+  return !error;
+}
+
 // The sheet of a file, decoded on the loader thread, or taken from the last few decoded.
-SheetFuture SheetOf(const char* path, const struct stat& file) {
+SheetFuture SheetOf(const char* path, const FileStamp& stamp) {
   for (const CachedSheet& cached : images.recent)
-    if (cached.sheet.valid() && cached.path == path && cached.size == file.st_size &&
-        cached.modified.tv_sec == file.st_mtim.tv_sec &&
-        cached.modified.tv_nsec == file.st_mtim.tv_nsec)
-      return cached.sheet;
+    if (cached.sheet.valid() && cached.path == path && cached.stamp == stamp) return cached.sheet;
   auto decoded = std::make_shared<std::promise<std::shared_ptr<const Sheet>>>();
   SheetFuture sheet = decoded->get_future().share();
   Loader().Post([decoded, name = std::string(path)] { decoded->set_value(Decode(name)); });
-  images.recent[images.nextRecent] = {path, file.st_size, file.st_mtim, sheet};
+  images.recent[images.nextRecent] = {path, stamp, sheet};
   images.nextRecent = (images.nextRecent + 1) % images.recent.size();
   return sheet;
 }
@@ -153,9 +169,9 @@ void ReleasePictures() {
 using namespace tessarun::sdl;
 
 int LoadImage(const char* path) {
-  struct stat file;
-  if (!path || stat(path, &file) != 0) return -1;
-  const SheetFuture sheet = SheetOf(path, file);
+  FileStamp stamp;
+  if (!StampOf(path, stamp)) return -1;
+  const SheetFuture sheet = SheetOf(path, stamp);
   int width, height;
   if (!SizeOf(path, sheet, width, height)) return -1;
   auto made = std::make_shared<PicturePromise>();
@@ -172,9 +188,9 @@ int LoadImageFrames(const char* path, int count, int across, int down, int frame
                     int frameHeight, int* handles) {
   if (!handles) return -1;
   for (int i = 0; i < count; ++i) handles[i] = -1;
-  struct stat file;
-  if (!path || stat(path, &file) != 0) return -1;
-  const SheetFuture sheet = SheetOf(path, file);
+  FileStamp stamp;
+  if (!StampOf(path, stamp)) return -1;
+  const SheetFuture sheet = SheetOf(path, stamp);
   int width, height;
   if (!SizeOf(path, sheet, width, height)) return -1;
   const int64_t frames =

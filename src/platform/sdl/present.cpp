@@ -12,9 +12,6 @@
 //     FrameScaler averages it into the window's letterbox.
 // Either way the blitter of canvas.h does the drawing, and FramePacer holds 60 frames a second;
 // the window's black bars are filled once, when its size changes.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -79,19 +76,6 @@ bool RunsOnGpu(SDL_Renderer* renderer) {
   for (const char* software : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
     if (std::strstr(name, software)) return false;
   return true;
-}
-
-// Linux offers a GPU to programs through a DRM render node, or NVIDIA's own driver. Without
-// either, any GL is a software one, and merely loading it to find that out costs hundreds of
-// milliseconds of start-up.
-bool MayHaveGpu() {
-#ifdef __linux__
-  for (const char* device : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/nvidia0"})
-    if (access(device, F_OK) == 0) return true;
-  return false;
-#else
-  return true;
-#endif
 }
 
 // The first accelerated renderer that runs on a GPU, tried on a hidden scratch window so that
@@ -175,21 +159,6 @@ bool KeepLastFrame() {
   presenter.buffer.swap(kept);
   CopyFrame(shown, OwnFrame());
   return true;
-}
-
-// Maps every page of a new window surface at once. It is fresh shared memory: clearing it one
-// page fault at a time took 31 ms of start-up here (a virtual machine), mapped first in this
-// one call 16 ms in all. Only a hint: where it is not supported the pages fault in as before.
-void MapAllPages(void* memory, size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t start = reinterpret_cast<uintptr_t>(memory) / page * page;
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes + page - 1) / page * page;
-  madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#else
-  (void)memory;
-  (void)bytes;
-#endif
 }
 
 bool HasOurLayout(const SDL_Surface* surface) {

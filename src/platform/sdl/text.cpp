@@ -1,11 +1,10 @@
-// Text in the default font: a monospaced face with Japanese glyphs, found through fontconfig,
+// Text in the default font: a monospaced face with Japanese glyphs (FindFontFile finds it),
 // drawn unsmoothed like the bitmap fonts of old games.
 //
 // A line is rendered once and kept as a picture, keyed by its text, size and colour, so a frame
 // that draws the same lines as the last one allocates nothing; a line that changes (the score)
 // is rendered again once.
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <array>
 #include <cstdio>
@@ -40,7 +39,7 @@ struct FontSize {
 };
 
 struct TextState {
-  bool searched = false;  // fontconfig asked
+  bool searched = false;  // the system asked for a font
   std::string fontFile;   // "" when no font was found
   int fontIndex = 0;
   bool ttfStarted = false;
@@ -52,50 +51,12 @@ struct TextState {
 
 TextState text;
 
-// Fixed width, and Japanese covered: IPAGothic is what Debian's fonts-ipafont-gothic gives.
-// fontconfig counts faces whose kana are twice as wide as their Latin letters as "dual" width.
-bool Suits(FcPattern* font) {
-  int spacing = FC_PROPORTIONAL;
-  FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
-  FcLangSet* languages = nullptr;
-  if (FcPatternGetLangSet(font, FC_LANG, 0, &languages) != FcResultMatch) return false;
-  return (spacing == FC_MONO || spacing == FC_DUAL || spacing == FC_CHARCELL) &&
-         FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
-}
-
-void Remember(FcPattern* font) {
-  FcChar8* file = nullptr;
-  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return;
-  text.fontFile = reinterpret_cast<const char*>(file);
-  text.fontIndex = 0;
-  FcPatternGetInteger(font, FC_INDEX, 0, &text.fontIndex);
-}
-
-// The best match for "monospace:lang=ja" when it suits; else the first suitable face in
-// fontconfig's order of preference; else the best match anyway, so there is text at all.
 void FindFont() {
   text.searched = true;
-  if (!FcInit()) return;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace:lang=ja"));
-  if (!pattern) return;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  FcPattern* best = FcFontMatch(nullptr, pattern, &result);
-  if (best && Suits(best)) {
-    Remember(best);
-  } else if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
-    for (int i = 0; i < sorted->nfont && text.fontFile.empty(); ++i) {
-      FcPattern* font = FcFontRenderPrepare(nullptr, pattern, sorted->fonts[i]);
-      if (font && Suits(font)) Remember(font);
-      if (font) FcPatternDestroy(font);
-    }
-    FcFontSetDestroy(sorted);
-  }
-  if (text.fontFile.empty() && best) Remember(best);
+  const FontFile found = FindFontFile();
+  text.fontFile = found.path;
+  text.fontIndex = found.index;
   if (text.fontFile.empty()) std::fprintf(stderr, "tessarun: no font found for text\n");
-  if (best) FcPatternDestroy(best);
-  FcPatternDestroy(pattern);
 }
 
 TTF_Font* FontOfSize(int pixels) {

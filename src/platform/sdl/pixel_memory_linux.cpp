@@ -1,4 +1,4 @@
-// Memory for pictures and frame buffers: see pixel_memory.h.
+// Memory for pictures and frame buffers on Linux: see pixel_memory.h.
 #include "platform/sdl/pixel_memory.h"
 
 #include <sys/mman.h>

@@ -1,0 +1,118 @@
+// What the SDL backend asks of Linux beyond SDL: the monotonic clock and a sleep to an absolute
+// time on it, the priority of the decoding threads, whether a GPU may be there, mapping fresh
+// pages at once, and the font, through fontconfig. system_windows.cpp answers the same on
+// Windows.
+#include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/sdl/backend.h"
+
+namespace tessarun::sdl {
+
+int64_t NowNanoseconds() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// Sleeping is to an absolute time, so a sleep cut short by a signal just resumes.
+void SleepUntilNanoseconds(int64_t time) {
+  const timespec until{static_cast<time_t>(time / 1'000'000'000),
+                       static_cast<long>(time % 1'000'000'000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+// On a machine with two cores, start-up has four busy threads: the game's, the window system's
+// (the X server fills the new window) and the two decoders. At equal priority the decoders take
+// half the machine while the game waits for its first frame; a little lower, they take what the
+// game and the window system leave, which at start-up is most of it anyway. Measured here: the
+// first frame 50 ms sooner, the title picture no later.
+void LowerThisThreadsPriority() {
+  // Linux gives each thread its own nice value. Raising it needs no privilege; a failure only
+  // leaves the thread where it was.
+  constexpr int Nice = 10;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), Nice);
+}
+
+// Linux offers a GPU to programs through a DRM render node, or NVIDIA's own driver. Without
+// either, any GL is a software one, and merely loading it to find that out costs hundreds of
+// milliseconds of start-up.
+bool MayHaveGpu() {
+  for (const char* device : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/nvidia0"})
+    if (access(device, F_OK) == 0) return true;
+  return false;
+}
+
+// A new window surface is fresh shared memory: clearing it one page fault at a time took 31 ms
+// of start-up here (a virtual machine), mapped first in this one call 16 ms in all. Only a
+// hint: where it is not supported the pages fault in as before.
+void MapAllPages(void* memory, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t start = reinterpret_cast<uintptr_t>(memory) / page * page;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + bytes + page - 1) / page * page;
+  madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+  (void)memory;
+  (void)bytes;
+#endif
+}
+
+namespace {
+
+// Fixed width, and Japanese covered: IPAGothic is what Debian's fonts-ipafont-gothic gives.
+// fontconfig counts faces whose kana are twice as wide as their Latin letters as "dual" width.
+bool Suits(FcPattern* font) {
+  int spacing = FC_PROPORTIONAL;
+  FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+  FcLangSet* languages = nullptr;
+  if (FcPatternGetLangSet(font, FC_LANG, 0, &languages) != FcResultMatch) return false;
+  return (spacing == FC_MONO || spacing == FC_DUAL || spacing == FC_CHARCELL) &&
+         FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
+}
+
+void Remember(FcPattern* font, FontFile& found) {
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return;
+  found.path = reinterpret_cast<const char*>(file);
+  found.index = 0;
+  FcPatternGetInteger(font, FC_INDEX, 0, &found.index);
+}
+
+}  // namespace
+
+// The best match for "monospace:lang=ja" when it suits; else the first suitable face in
+// fontconfig's order of preference; else the best match anyway, so there is text at all.
+FontFile FindFontFile() {
+  FontFile found;
+  if (!FcInit()) return found;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace:lang=ja"));
+  if (!pattern) return found;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* best = FcFontMatch(nullptr, pattern, &result);
+  if (best && Suits(best)) {
+    Remember(best, found);
+  } else if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
+    for (int i = 0; i < sorted->nfont && found.path.empty(); ++i) {
+      FcPattern* font = FcFontRenderPrepare(nullptr, pattern, sorted->fonts[i]);
+      if (font && Suits(font)) Remember(font, found);
+      if (font) FcPatternDestroy(font);
+    }
+    FcFontSetDestroy(sorted);
+  }
+  if (found.path.empty() && best) Remember(best, found);
+  if (best) FcPatternDestroy(best);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+}  // namespace tessarun::sdl
