@@ -5,6 +5,8 @@
 //                                  game would accept both files, 1 otherwise
 //   tessarun-level dump            the grids as the game holds them after loading
 //   tessarun-level render OUT.png  the whole level as one 5760 x 1080 picture, tiles over black
+// The tool keeps its own main: SDL is not to replace it with one of its own (as on Windows).
+#define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <SDL_image.h>
 
