@@ -124,6 +124,42 @@ Difference() {
   compare -metric RMSE "$shot" "$1" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p'
 }
 
+# Sets LEFT TOP WIDTH HEIGHT (the interior on the screen) and the borders B_LEFT B_RIGHT B_TOP
+# B_BOTTOM of the game's window.
+Geometry() {
+  read -r LEFT TOP WIDTH HEIGHT < <(xwininfo -id "$WINDOW" | awk '
+    /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+    /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }')
+  read -r B_LEFT B_RIGHT B_TOP B_BOTTOM < <(xprop -id "$WINDOW" _NET_FRAME_EXTENTS |
+    sed -n 's/.*= *//p' | tr -d ',' | awk 'NF == 4 { print; next } { print 0, 0, 0, 0 }')
+  [[ -n $B_LEFT ]] || { B_LEFT=0; B_RIGHT=0; B_TOP=0; B_BOTTOM=0; }
+}
+
+# Sets BOX_X BOX_Y BOX_W BOX_H: where the 1920 x 1080 picture goes in the interior, the largest
+# of its shape that fits, centred, sides rounded to the nearest pixel.
+Letterbox() {
+  if ((WIDTH * 1080 > HEIGHT * 1920)); then
+    BOX_H=$HEIGHT BOX_W=$(((HEIGHT * 1920 * 2 + 1080) / 2160))
+  else
+    BOX_W=$WIDTH BOX_H=$(((WIDTH * 1080 * 2 + 1920) / 3840))
+  fi
+  BOX_X=$(((WIDTH - BOX_W) / 2)) BOX_Y=$(((HEIGHT - BOX_H) / 2))
+}
+
+# Takes a screenshot (SHOT) and sets DIFFERENCE: the RMSE of its letterbox from the title
+# picture resized to the letterbox's size.
+TitleDifference() {
+  Geometry
+  Letterbox
+  SHOT=$GAME_FOLDER/shot.ppm
+  import -window "$WINDOW" "$SHOT" 2>/dev/null || Fail "cannot take a screenshot"
+  convert "$GAME_FOLDER/img/start.png" -resize "${BOX_W}x${BOX_H}!" \
+    "$GAME_FOLDER/expected.ppm"
+  convert "$SHOT" -crop "${BOX_W}x${BOX_H}+$BOX_X+$BOX_Y" +repage "$GAME_FOLDER/shown.ppm"
+  DIFFERENCE=$(compare -metric RMSE "$GAME_FOLDER/shown.ppm" "$GAME_FOLDER/expected.ppm" null: 2>&1 |
+    sed -n 's/.*(\(.*\)).*/\1/p')
+}
+
 # Holds a key down for a while, as a player does: a press shorter than a frame may go unseen.
 Hold() {
   xdotool keydown "$1"

@@ -4,11 +4,13 @@
 # the shipped files, with tessarun-replay of every build given, twice with the first, and
 # compares the outputs with cmp.
 #
-#   tests/robustness/determinism.sh [--frames N] BUILD_DIR...
+#   tests/robustness/determinism.sh [--frames N] BUILD_DIR [BUILD_DIR | WINDOWS_EXE]...
 #
 # BUILD_DIRs are CMake build folders holding tools/replay/tessarun-replay (the first also
-# tools/soak/tessarun-soak), e.g. a Release, a Debug and a sanitizer build. N is the length of
-# the random script, 100000 frames unless given.
+# tools/soak/tessarun-soak), e.g. a Release, a Debug and a sanitizer build. A WINDOWS_EXE is a
+# tessarun-replay.exe, run under wine, its carriage returns taken out of its output: the game
+# built for Windows plays the same games. N is the length of the random script, 100000 frames
+# unless given.
 set -euo pipefail
 source_dir=$(realpath "$(dirname "$0")/../..")
 frames=100000
@@ -20,9 +22,25 @@ fi
 builds=()
 for build in "$@"; do
   build=$(realpath "$build")
-  [[ -x $build/tools/replay/tessarun-replay ]] || { echo "no tessarun-replay in $build" >&2; exit 2; }
+  if [[ $build == *.exe && -f $build ]]; then
+    command -v wine >/dev/null || { echo "no wine to run $build" >&2; exit 2; }
+  elif [[ ! -x $build/tools/replay/tessarun-replay ]]; then
+    echo "no tessarun-replay in $build" >&2
+    exit 2
+  fi
   builds+=("$build")
 done
+[[ ${builds[0]} != *.exe ]] || { echo "the first build is to be a build folder" >&2; exit 2; }
+
+# The replay tool of BUILD on SCRIPT in the working directory.
+Replay() {
+  local build=$1 script=$2
+  if [[ $build == *.exe ]]; then
+    WINEDEBUG=-all wine "$build" "$script" | tr -d '\r'
+    return "${PIPESTATUS[0]}"
+  fi
+  "$build/tools/replay/tessarun-replay" "$script"
+}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -49,7 +67,7 @@ Compare() {
   for build in "${builds[@]}" "${builds[0]}"; do
     out=$work/$name.$i.out
     status=0
-    (cd "$folder" && "$build/tools/replay/tessarun-replay" "$script") > "$out" 2>&1 || status=$?
+    (cd "$folder" && Replay "$build" "$script") > "$out" 2>&1 || status=$?
     echo "exit status $status" >> "$out"
     if [[ -z $first ]]; then
       first=$out

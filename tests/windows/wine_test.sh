@@ -1,0 +1,126 @@
+#!/bin/bash
+# The game built for Windows, as a player gets it, under wine on Xvfb, driven by real X key
+# events:
+#   - the player's folder is unzipped from Tessarun-windows.zip into a folder whose name has a
+#     space and Japanese characters, and the game is started from another working directory:
+#     it finds its files beside tessarun.exe;
+#   - the window is titled "Tessarun" and shows the title picture, the title music plays;
+#   - Enter starts play; Escape held through the Escape check ends the game with status 0;
+#   - in a second run, the close button (the window manager's request) ends it with status 0;
+#   - on a 1366 x 768 screen the window fits and shows the whole title, scaled.
+#
+# Usage: tests/windows/wine_test.sh ZIP LINUX_BUILD_DIR SOURCE_DIR
+#   ZIP is build-windows/Tessarun-windows.zip; LINUX_BUILD_DIR holds
+#   tests/sdl/tessarun_close_window (it asks a window to close as a close button does).
+set -uo pipefail
+
+here=$(dirname "$0")
+source "$here/../e2e/xvfb.sh"
+source "$here/wine.sh"
+
+[[ $# -eq 3 ]] || { echo "usage: $0 ZIP LINUX_BUILD_DIR SOURCE_DIR" >&2; exit 2; }
+zip=$(realpath "$1")
+closer=$(realpath "$2")/tests/sdl/tessarun_close_window
+source_dir=$(realpath "$3")
+[[ -f $zip ]] || Fail "no zip at $zip"
+[[ -x $closer ]] || Fail "no tessarun_close_window at $closer"
+NeedTools Xvfb xdotool xwininfo xprop import compare convert unzip od wine
+
+trap 'CleanUp; StopWineServer; rm -rf "${PLAYER:-}"' EXIT
+PrepareWine
+
+# Unzipped where a player might put it.
+PLAYER=$(mktemp -d)
+folder="$PLAYER/My Games ゲーム"
+mkdir -p "$folder"
+unzip -q "$zip" -d "$folder" || Fail "cannot unzip $zip"
+GAME_FOLDER=$folder/Tessarun
+game=$GAME_FOLDER/tessarun.exe
+for file in tessarun.exe tessarun-replay.exe tessarun-level.exe img/start.png sound/titleBgm.mp3 \
+            map.csv collision.csv ipag.ttf ipag-licence.txt README.txt; do
+  [[ -f $GAME_FOLDER/$file ]] || Fail "the zip has no Tessarun/$file"
+done
+echo "ok: the zip holds the programs, the game's files, the font and its licence, README.txt"
+
+# Starts the game with wine from the player's home (not the game's folder), playing into a
+# disk audio file, and waits for its window; sets GAME_PID, WINDOW, AUDIO, GAME_LOG.
+StartWindowsGame() {
+  local name=$1 tries
+  AUDIO=$PLAYER/audio-$name.raw
+  GAME_LOG=$PLAYER/game-$name.log
+  (cd "$PLAYER" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO exec wine "$game") \
+    >"$GAME_LOG" 2>&1 &
+  GAME_PID=$!
+  WINDOW=
+  for tries in $(seq 300); do
+    WINDOW=$(xdotool search --onlyvisible --name '^Tessarun$' 2>/dev/null | head -1)
+    [[ -n $WINDOW ]] && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || Fail "the game ended before its window showed: $(cat "$GAME_LOG")"
+    sleep 0.05
+  done
+  Fail "no visible window titled Tessarun after 15 s: $(cat "$GAME_LOG")"
+}
+
+# The title picture fills the window's letterbox (scaled by ImageMagick for the comparison).
+CheckTitle() {
+  local what=$1 tries
+  # The first frames come while the pictures are still being decoded: wait for the title.
+  for tries in $(seq 40); do
+    TitleDifference
+    awk -v d="$DIFFERENCE" 'BEGIN { exit !(d != "" && d < 0.03) }' && break
+    sleep 0.25
+  done
+  awk -v d="$DIFFERENCE" 'BEGIN { exit !(d != "" && d < 0.03) }' ||
+    Fail "$what: the window does not show the title picture (RMSE $DIFFERENCE)"
+  echo "ok: $what: the ${WIDTH}x$HEIGHT window shows the title (RMSE $DIFFERENCE)"
+}
+
+echo "== first run: a 2560 x 1440 screen, the game started from the player's home"
+StartXvfb 2560x1440
+StartWineServer
+StartWindowsGame 1
+[[ $(xdotool getwindowname "$WINDOW") == Tessarun ]] || Fail "window title is '$(xdotool getwindowname "$WINDOW")'"
+CheckTitle "2560x1440 screen"
+[[ ${WIDTH}x$HEIGHT == 1920x1080 ]] || Fail "the window is ${WIDTH}x$HEIGHT, not 1920x1080"
+sleep 1
+loudest=$(Loudest)
+((loudest > 1000)) || Fail "the title music does not play (loudest sample $loudest)"
+echo "ok: the title music plays (loudest sample $loudest of 32767)"
+
+xdotool windowfocus "$WINDOW"
+Hold Return 0.3
+sleep 0.6
+TitleDifference
+awk -v d="$DIFFERENCE" 'BEGIN { exit !(d > 0.05) }' ||
+  Fail "Enter did not start play: the title is still shown (RMSE $DIFFERENCE)"
+echo "ok: Enter starts play (the screen differs from the title, RMSE $DIFFERENCE)"
+
+xdotool keydown Escape
+WaitForEnd 10
+xdotool keyup Escape
+[[ $STATUS -eq 0 ]] || Fail "after Escape the game ended with status $STATUS: $(cat "$GAME_LOG")"
+echo "ok: Escape held through the check ends the game with status 0 (${ELAPSED} ms)"
+
+echo "== second run: the close button"
+StartWindowsGame 2
+CheckTitle "second run"
+"$closer" "$WINDOW" || Fail "could not ask the window to close"
+WaitForEnd 10
+[[ $STATUS -eq 0 ]] || Fail "after the close button the game ended with status $STATUS: $(cat "$GAME_LOG")"
+echo "ok: the close button ends the game with status 0 (${ELAPSED} ms)"
+
+echo "== third run: a 1366 x 768 screen"
+StopWineServer
+kill "$XVFB_PID" 2>/dev/null
+wait "$XVFB_PID" 2>/dev/null
+StartXvfb 1366x768
+StartWineServer
+StartWindowsGame 3
+CheckTitle "1366x768 screen"
+((LEFT >= 0 && TOP >= 0 && LEFT + WIDTH <= 1366 && TOP + HEIGHT <= 768)) ||
+  Fail "the ${WIDTH}x$HEIGHT window at $LEFT,$TOP is off the 1366x768 screen"
+"$closer" "$WINDOW" || Fail "could not ask the window to close"
+WaitForEnd 10
+[[ $STATUS -eq 0 ]] || Fail "the third run ended with status $STATUS"
+echo "ok: on a 1366x768 screen the window fits and shows the whole title"
+echo "PASS"
