@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Tessarun needs on Debian 12: the build tools, the SDL2 family, the font, the
 # test tools (GoogleTest, Google Benchmark, clang's libFuzzer and sanitizers, Xvfb with xdotool,
-# ImageMagick and the openbox window manager for the tests in a real window) and what the art
-# generator uses.
+# ImageMagick and the openbox window manager for the tests in a real window, wine for the
+# Windows build's) and what the art generator uses.
 set -euo pipefail
 
 packages=(
@@ -17,6 +17,8 @@ packages=(
   openbox
   # the X server's fonts, with which SDL draws its message box under Xvfb
   xfonts-base
+  # the tests of the Windows build (scripts/windows.sh installs what building it needs)
+  wine wine64 unzip
   # the art generator
   libpng-dev lame
 )

@@ -2,7 +2,7 @@
 # Installs what the project needs, builds everything and runs every test: the unit tests and
 # replays, the tools, the game in a real window under Xvfb, the same headless tests and a short
 # soak under AddressSanitizer and UndefinedBehaviorSanitizer, the replays compared across builds,
-# and a bounded run of the level file fuzzer under both sanitizers.
+# a bounded run of the level file fuzzer under both sanitizers, and the Windows build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -23,3 +23,10 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=
   -DTESSARUN_FUZZ=ON -DTESSARUN_SDL=OFF -DTESSARUN_TESTS=OFF
 cmake --build build-fuzz -j"$(nproc)" --target level_file_fuzzer
 tests/fuzz/run.sh build-fuzz/tests/fuzz/level_file_fuzzer 60
+
+# The game built for Windows (its libraries are built once into a cache outside the clone), run
+# under wine: the same games as on Linux, replay by replay and a long random one, and the zip a
+# player gets, played in a real window.
+scripts/windows.sh
+tests/robustness/determinism.sh build build-windows/Tessarun/tessarun-replay.exe
+tests/windows/wine_test.sh build-windows/Tessarun-windows.zip build .
