@@ -4,15 +4,18 @@
 //   tessarun-assets SOURCES OUT WAV [--route REPLAY]
 //
 // SOURCES is tools/assets, OUT the folder the game runs from (img/, map.csv, collision.csv
-// are written there), WAV where the music goes. --route also writes a replay script that wins
+// are written there, and the installed icons in packaging/linux/icons/hicolor/), WAV where
+// the music goes. --route also writes a replay script that wins
 // the level with the fewest jumps. The level is checked first; a broken rule stops everything
 // with a message and status 1.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bitmap_font.h"
+#include "icon.h"
 #include "level_layout.h"
 #include "level_rules.h"
 #include "level_sim.h"
@@ -57,7 +60,7 @@ bool Opaque(const Image& image) {
 
 int Run(const std::string& sources, const std::string& out, const std::string& wavPath, const std::string& routePath) {
   PixelArt art;
-  for (const char* name : {"hero", "enemy", "shot", "tiles", "marks"})
+  for (const char* name : {"hero", "enemy", "shot", "tiles", "marks", "icon"})
     art.Load(ReadSourceFile(sources + "/art/" + name + ".txt"));
   const auto sheets = art.LoadSheets(ReadSourceFile(sources + "/art/sheets.txt"));
 
@@ -87,6 +90,12 @@ int Run(const std::string& sources, const std::string& out, const std::string& w
   SavePng(MakeTitleScreen(font, art), out + "/img/start.png");
   SavePng(MakeWinScreen(font, art), out + "/img/win.png");
   SavePng(MakeLoseScreen(font, art), out + "/img/loose.png");
+  SavePng(MakeIcon(art, WindowIconSize), out + "/img/icon.png");
+  for (int size : IconSizes) {
+    const std::string folder = out + "/packaging/linux/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+    std::filesystem::create_directories(folder);
+    SavePng(MakeIcon(art, size), folder + "/tessarun.png");
+  }
 
   const LevelGrid level = BuildLevel(ReadSourceFile(sources + "/level/layout.txt"),
                                      ReadSourceFile(sources + "/level/legend.txt"), tileNames);

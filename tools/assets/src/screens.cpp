@@ -52,6 +52,24 @@ LetterStyle TitleStyle() {
   return s;
 }
 
+// The small print of the pictures (the controls, the hint on the end screens): 2 canvas pixels
+// a glyph pixel, 28 pixels high on the screen.
+LetterStyle SmallPrint(Rgba fill, Rgba outline) {
+  LetterStyle s;
+  s.block = 2;
+  s.top = fill;
+  s.bottom = fill;
+  s.outline = outline;
+  s.outlineWidth = 1;
+  s.shadow = Transparent;
+  return s;
+}
+
+// Under the line the game writes in Japanese at (800, 1000), the same in English.
+void SpaceHint(Image& canvas, const BitmapFont& font, Rgba ink, Rgba paper) {
+  Centered(canvas, font, "SPACE OR X: BACK TO THE TITLE", SpaceHintTop / Pixel, SmallPrint(ink, paper));
+}
+
 LetterStyle SmallStyle(Rgba fill, Rgba outline) {
   LetterStyle s;
   s.block = 4;
@@ -95,7 +113,15 @@ Image MakeTitleScreen(const BitmapFont& font, const PixelArt& art) {
   press.bottom = C(0xbfe8ff);
   press.shadow = C(0x1c1826);
   press.shadowOffset = 3;
-  Centered(canvas, font, "PRESS ENTER", 478, press);
+  Centered(canvas, font, "PRESS ENTER OR START", 452, press);
+
+  // How to play, on a dark band along the bottom: the keyboard, then the gamepad. B and the
+  // arrows are keys by their place, as on a US keyboard.
+  canvas.FillRect(0, ControlsBandTop / Pixel, W, H - ControlsBandTop / Pixel, C(0x1c1826));
+  canvas.FillRect(0, ControlsBandTop / Pixel, W, 1, C(0xf08a5a));
+  const LetterStyle controls = SmallPrint(C(0xfff0d8), C(0x1c1826));
+  Centered(canvas, font, "KEYS:  LEFT/RIGHT RUN   B JUMP   SPACE FIRE   ESC LEAVE", 500, controls);
+  Centered(canvas, font, "GAMEPAD:  D-PAD/STICK RUN   A JUMP   X FIRE   BACK LEAVE", 520, controls);
   return canvas.ScaledUp(Pixel);
 }
 
@@ -127,6 +153,7 @@ Image MakeWinScreen(const BitmapFont& font, const PixelArt& art) {
   DrawScaled(canvas, flag, 560, 440 - 20 * 3 * 4, 3);
   DrawScaled(canvas, art.Render("hero-jump-2"), 380, 440 - 50 * 3 - 20, 3);
   EndBand(canvas, C(0xfaf2d8), C(0xc8a860), C(0x5cbf48));
+  SpaceHint(canvas, font, C(0x5a4a20), C(0xfaf2d8));
   return canvas.ScaledUp(Pixel);
 }
 
@@ -158,5 +185,6 @@ Image MakeLoseScreen(const BitmapFont& font, const PixelArt& art) {
   DrawScaled(canvas, art.Render("bat-1"), 420, 270, 4);
   DrawScaled(canvas, art.Render("hero-hurt"), 150, 300, 3, true);
   EndBand(canvas, C(0xece6f4), C(0x8a7ab0), C(0xb37ad6));
+  SpaceHint(canvas, font, C(0x3a2e64), C(0xece6f4));
   return canvas.ScaledUp(Pixel);
 }

@@ -1,0 +1,78 @@
+// The pictures a player reads: the end screens leave the place where the game writes its line
+// of text empty and carry the English hint beneath it; the title shows the controls; the icon
+// is the same art at every installed size, its pixels repeated whole.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "bitmap_font.h"
+#include "icon.h"
+#include "pixel_art.h"
+#include "screens.h"
+
+namespace {
+
+const std::string Sources = TESSARUN_ASSETS_DIR;
+
+PixelArt ShippedArt() {
+  PixelArt art;
+  for (const char* name : {"hero", "enemy", "shot", "tiles", "marks", "icon"})
+    art.Load(ReadSourceFile(Sources + "/art/" + name + ".txt"));
+  return art;
+}
+
+// The colours found in a rectangle of a picture.
+std::set<uint32_t> Colours(const Image& image, int x, int y, int w, int h) {
+  std::set<uint32_t> colours;
+  for (int py = y; py < y + h; ++py)
+    for (int px = x; px < x + w; ++px) {
+      const Rgba c = image.At(px, py);
+      colours.insert(uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a);
+    }
+  return colours;
+}
+
+TEST(EndScreens, TheGamesLineFallsOnPlainPaperWithTheEnglishHintBelow) {
+  const PixelArt art = ShippedArt();
+  const BitmapFont font(ReadSourceFile(Sources + "/art/font.txt"));
+  for (const Image& screen : {MakeWinScreen(font, art), MakeLoseScreen(font, art)}) {
+    // The game writes 12 characters of 30 pixels at (800, 1000); a margin of 8 pixels around.
+    EXPECT_EQ(Colours(screen, 792, 992, 12 * 30 + 16, 30 + 16).size(), 1u);
+    // The hint: dark letters on the same paper, in the band below, centred.
+    const auto hint = Colours(screen, 0, SpaceHintTop, 1920, 28);
+    EXPECT_GE(hint.size(), 2u);
+    EXPECT_TRUE(hint.count(*Colours(screen, 800, 1000, 1, 1).begin()));
+    EXPECT_EQ(Colours(screen, 0, SpaceHintTop, 600, 28).size(), 1u) << "not centred";
+  }
+}
+
+TEST(TitleScreen, ControlsLieOnTheDarkBandAtTheBottom) {
+  const PixelArt art = ShippedArt();
+  const BitmapFont font(ReadSourceFile(Sources + "/art/font.txt"));
+  const Image title = MakeTitleScreen(font, art);
+  // Two lines of light letters on the band, outlined in the band's own colour: two colours.
+  for (int top : {1000, 1040})
+    EXPECT_EQ(Colours(title, 0, top, 1920, 28).size(), 2u) << top;
+  // Between and around the lines, the band alone.
+  EXPECT_EQ(Colours(title, 0, ControlsBandTop + 2, 1920, 8).size(), 1u);
+}
+
+TEST(Icon, EverySizeIsTheSameArtInWholePixels) {
+  const PixelArt art = ShippedArt();
+  const Image frame = art.Render("icon");
+  ASSERT_EQ(frame.width(), 16);
+  for (int size : IconSizes) {
+    const Image icon = MakeIcon(art, size);
+    ASSERT_EQ(icon.width(), size);
+    ASSERT_EQ(icon.height(), size);
+    const int scale = size / 16;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x)
+        ASSERT_EQ(icon.At(x, y), frame.At(x / scale, y / scale)) << size << " at " << x << "," << y;
+  }
+  EXPECT_EQ(MakeIcon(art, WindowIconSize).width(), 64);
+  EXPECT_THROW(MakeIcon(art, 40), std::runtime_error);
+}
+
+}  // namespace
