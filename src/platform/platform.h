@@ -26,6 +26,9 @@ using Color = unsigned int;
 // frame fills the desktop instead.
 int SetWindowed(int windowed);
 int SetWindowTitle(const char* title);
+// Before InitPlatform: the window's icon, from a PNG file. One that cannot be read leaves the
+// window system's own icon, and InitPlatform says so on stderr.
+int SetWindowIcon(const char* path);
 // Before InitPlatform: the window's interior at start, as the player asked for it, in place of
 // the size that fits the desktop. Whatever the window's size, the drawing area of SetScreenMode
 // is shown whole in it, scaled and centred.

@@ -59,6 +59,7 @@ int RunGame(const DisplayChoice& display) {
   SetWindowed(display.fullscreen ? 0 : 1);
   if (display.windowWidth > 0) SetWindowInterior(display.windowWidth, display.windowHeight);
   SetWindowTitle("Tessarun");
+  SetWindowIcon(GameFilePath("img/icon.png").c_str());
   if (InitPlatform() != 0) {
     std::fprintf(stderr, "tessarun: cannot start: %s\n", PlatformError());
     return 1;

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The real game in a real window, under Xvfb with no window manager, driven by real X key events:
-#   - the window is titled "Tessarun" and its interior is 1920 x 1080;
+#   - the window is titled "Tessarun", has the game's icon and its interior is 1920 x 1080;
 #   - the screen shows the title picture, and the title music is played (SDL's disk audio driver
 #     writes what is played to a file);
 #   - without focus the game stands still, music paused and no CPU used; with focus back it goes on;
@@ -33,6 +33,9 @@ read -r width height < <(xwininfo -id "$WINDOW" | awk '/Width:/ { w = $2 } /Heig
 [[ $(xdotool getwindowname "$WINDOW") == Tessarun ]] || Fail "window title is '$(xdotool getwindowname "$WINDOW")'"
 [[ $width == 1920 && $height == 1080 ]] || Fail "window interior is ${width}x$height, not 1920x1080"
 echo "ok: window 'Tessarun', interior ${width}x$height"
+icon=$(xprop -id "$WINDOW" _NET_WM_ICON | head -c 200)
+[[ $icon == *"Icon (64 x 64)"* ]] || Fail "the window has no 64 x 64 icon: $icon"
+echo "ok: the window shows the game's 64 x 64 icon"
 
 sleep 1.5
 title_difference=$(Difference "$GAME_FOLDER/img/start.png")

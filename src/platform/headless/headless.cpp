@@ -72,6 +72,7 @@ int DrawResult(int image) { return FindPicture(image) ? 0 : -1; }
 
 int SetWindowed(int) { return 0; }
 int SetWindowTitle(const char*) { return 0; }
+int SetWindowIcon(const char*) { return 0; }
 // No window: nothing to size.
 int SetWindowInterior(int width, int height) { return width > 0 && height > 0 ? 0 : -1; }
 

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/gamepad.h"
+#include "platform/sdl/png_file.h"
 #include "platform/sdl/window_fit.h"
 
 namespace tessarun::sdl {
@@ -27,6 +28,7 @@ struct WindowState {
   SDL_Window* window = nullptr;
   bool windowed = true;
   std::string title;
+  std::string iconFile;
   std::string error;
   // The drawing area until SetScreenMode says otherwise: a small default window.
   int width = 640;
@@ -83,6 +85,20 @@ void PlaceWindow(const Borders& borders) {
           : StartUpWindow(usable, borders, state.width, state.height);
   SDL_SetWindowSize(state.window, box.width, box.height);
   SDL_SetWindowPosition(state.window, box.x, box.y);
+}
+
+// The icon the task bar and the window's title bar show: one PNG for every size, which the
+// window system scales.
+bool ShowIcon() {
+  if (state.iconFile.empty()) return true;
+  const std::unique_ptr<PngPicture> png = ReadPng(state.iconFile.c_str());
+  if (!png) return false;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      png->pixels->data(), png->width, png->height, 32, png->width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return false;
+  SDL_SetWindowIcon(state.window, icon);  // SDL keeps a copy
+  SDL_FreeSurface(icon);
+  return true;
 }
 
 bool IsFullscreen() { return (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0; }
@@ -147,6 +163,12 @@ int SetWindowTitle(const char* title) {
   return 0;
 }
 
+int SetWindowIcon(const char* path) {
+  if (!path) return -1;
+  state.iconFile = path;
+  return 0;
+}
+
 int InitPlatform() {
   if (state.window) return 0;
   state.error.clear();
@@ -170,6 +192,9 @@ int InitPlatform() {
                                   SDL_WINDOWPOS_CENTERED, state.width, state.height, flags);
   if (!state.window) return Fail(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(state.window, MinimumWindowWidth, MinimumWindowHeight);
+  if (!ShowIcon())
+    std::fprintf(stderr, "tessarun: %s: cannot show it as the window's icon\n",
+                 state.iconFile.c_str());
   if (!StartPresenting(state.window, state.width, state.height))
     return Fail(std::string("cannot draw in the window: ") + SDL_GetError());
   StartEvents();
