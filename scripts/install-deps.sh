@@ -21,6 +21,8 @@ packages=(
   wine wine64 unzip
   # the art generator
   libpng-dev lame
+  # the install and the Debian package: their validators, dpkg-shlibdeps, lintian
+  desktop-file-utils appstream dpkg-dev lintian
 )
 
 sudo=""

@@ -10,6 +10,7 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+tests/e2e/package_test.sh build .
 
 # Everything headless again under AddressSanitizer and UndefinedBehaviorSanitizer, a short soak
 # among the tests; then the replays compared byte for byte between this build and Release.

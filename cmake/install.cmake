@@ -1,0 +1,71 @@
+# Installing the game as a Linux desktop expects it (cmake --install build --prefix PREFIX), and
+# its Debian package (cpack -G DEB in the build folder). Under PREFIX:
+#
+#   bin/tessarun, bin/tessarun-level, bin/tessarun-replay
+#   share/tessarun/            map.csv, collision.csv, img/, sound/: the game finds them as
+#                              ../share/tessarun beside its program, so the tree can be moved
+#   share/applications/tessarun.desktop           the entry in the desktop's game menu
+#   share/icons/hicolor/NxN/apps/tessarun.png     16 to 256, drawn by tools/assets
+#   share/metainfo/io.github.tessarun.tessarun.metainfo.xml   for software centres
+#   share/man/man6/tessarun.6.gz, share/man/man1/tessarun-level.1.gz, tessarun-replay.1.gz
+#   share/doc/tessarun/        copyright, changelog.gz, README.md
+#
+# The folders are fixed rather than taken from GNUInstallDirs: the game looks for its files at
+# ../share/tessarun from bin/, and a distribution's other choices (/usr/games) would break that.
+#
+# The Windows build makes a zip for players instead (cmake/windows.cmake), and a build without
+# the game has nothing to install.
+if(WIN32 OR NOT TARGET tessarun)
+  return()
+endif()
+set(linux_packaging ${PROJECT_SOURCE_DIR}/packaging/linux)
+
+install(TARGETS tessarun tessarun-level tessarun-replay RUNTIME DESTINATION bin)
+install(FILES ${PROJECT_SOURCE_DIR}/map.csv ${PROJECT_SOURCE_DIR}/collision.csv
+        DESTINATION share/tessarun)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/img ${PROJECT_SOURCE_DIR}/sound DESTINATION share/tessarun)
+install(FILES ${linux_packaging}/tessarun.desktop DESTINATION share/applications)
+install(FILES ${linux_packaging}/io.github.tessarun.tessarun.metainfo.xml DESTINATION share/metainfo)
+install(DIRECTORY ${linux_packaging}/icons/ DESTINATION share/icons)
+
+# Manual pages and changelogs go compressed, the same bytes on every build (no name or time in
+# the gzip header).
+find_program(GZIP gzip REQUIRED)
+set(compressed ${PROJECT_BINARY_DIR}/compressed)
+set(compressed_files tessarun.6 tessarun-level.1 tessarun-replay.1 changelog)
+foreach(file ${compressed_files})
+  add_custom_command(OUTPUT ${compressed}/${file}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
+    COMMAND ${GZIP} -9nc ${linux_packaging}/${file} > ${compressed}/${file}.gz
+    DEPENDS ${linux_packaging}/${file} VERBATIM)
+endforeach()
+list(TRANSFORM compressed_files PREPEND ${compressed}/ OUTPUT_VARIABLE compressed_paths)
+list(TRANSFORM compressed_paths APPEND .gz)
+add_custom_target(tessarun_compressed_docs ALL DEPENDS ${compressed_paths})
+install(FILES ${compressed}/tessarun.6.gz DESTINATION share/man/man6)
+install(FILES ${compressed}/tessarun-level.1.gz ${compressed}/tessarun-replay.1.gz
+        DESTINATION share/man/man1)
+install(FILES ${linux_packaging}/copyright ${compressed}/changelog.gz ${PROJECT_SOURCE_DIR}/README.md
+        DESTINATION share/doc/tessarun)
+
+# The Debian package: tessarun_<version>_amd64.deb, installing the same tree under /usr. Its
+# library dependencies come from dpkg-shlibdeps; the font the game writes its text in is found
+# through fontconfig at run time, so it is named here.
+set(CPACK_PACKAGE_NAME tessarun)
+set(CPACK_PACKAGE_VENDOR "The Tessarun developers")
+set(CPACK_PACKAGE_CONTACT "The Tessarun developers <tessarun@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small side-scrolling action game")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Run and jump through one level of 144 x 27 tiles, shoot the one-eyed bat that\nhovers over it for points, and reach the goal at the right end. Play with the\nkeyboard or a gamepad. The tools tessarun-level and tessarun-replay check and\ndraw levels and replay games from scripts of keys.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Debian's "games" section asks for the programs in /usr/games, which is not on every PATH (not
+# root's); the programs stay in /usr/bin, and the desktop entry files the game under Games.
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tessarun.example.org/")
+include(CPack)
