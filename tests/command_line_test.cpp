@@ -90,7 +90,9 @@ TEST(CommandLine, RefusedWithOneLineNamingTheArgument) {
 TEST(CommandLine, HelpNamesEveryOptionAndKey) {
   const std::string help = HelpText();
   for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--help", "--version",
-                           "Enter", "Right, Left", "B ", "Space", "Escape", "F11, Alt+Enter"})
+                           "Enter", "Right, Left", "B ", "Space", "Escape", "F11, Alt+Enter",
+                           "keypad's Enter", "(Start)", "(D-pad, stick)", "(A, the south button)",
+                           "(X, the west button)", "(Back)", "where B lies on a US keyboard"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_EQ(std::string(VersionText()).rfind("tessarun ", 0), 0u);
 }
