@@ -52,24 +52,6 @@ LetterStyle TitleStyle() {
   return s;
 }
 
-// The small print of the pictures (the controls, the hint on the end screens): 2 canvas pixels
-// a glyph pixel, 28 pixels high on the screen.
-LetterStyle SmallPrint(Rgba fill, Rgba outline) {
-  LetterStyle s;
-  s.block = 2;
-  s.top = fill;
-  s.bottom = fill;
-  s.outline = outline;
-  s.outlineWidth = 1;
-  s.shadow = Transparent;
-  return s;
-}
-
-// Under the line the game writes in Japanese at (800, 1000), the same in English.
-void SpaceHint(Image& canvas, const BitmapFont& font, Rgba ink, Rgba paper) {
-  Centered(canvas, font, "SPACE OR X: BACK TO THE TITLE", SpaceHintTop / Pixel, SmallPrint(ink, paper));
-}
-
 LetterStyle SmallStyle(Rgba fill, Rgba outline) {
   LetterStyle s;
   s.block = 4;
@@ -80,6 +62,21 @@ LetterStyle SmallStyle(Rgba fill, Rgba outline) {
   s.shadow = Transparent;
   return s;
 }
+
+// The small print of the pictures (the controls, the hint on the end screens): 2 canvas pixels
+// a glyph pixel, 28 pixels high on the screen.
+LetterStyle SmallPrint(Rgba fill, Rgba outline) {
+  LetterStyle s = SmallStyle(fill, outline);
+  s.block = 2;
+  s.outlineWidth = 1;
+  return s;
+}
+
+// Under the line the game writes in Japanese at (800, 1000), the same in English.
+void SpaceHint(Image& canvas, const BitmapFont& font, Rgba ink, Rgba paper) {
+  Centered(canvas, font, "SPACE OR X: BACK TO THE TITLE", SpaceHintTop / Pixel, SmallPrint(ink, paper));
+}
+
 }  // namespace
 
 Image MakeTitleScreen(const BitmapFont& font, const PixelArt& art) {
