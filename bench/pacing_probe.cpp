@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+// The probe keeps its own main: SDL is not to replace it with one of its own (as on Windows).
+#define SDL_MAIN_HANDLED
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "percentile.h"

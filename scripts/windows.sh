@@ -105,7 +105,8 @@ BuildGame() {
   cmake -S "$source_dir" -B "$build_dir" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DTESSARUN_TESTS=OFF
-  cmake --build "$build_dir" -j"$jobs" --target tessarun tessarun-replay tessarun-level
+  cmake --build "$build_dir" -j"$jobs" --target tessarun tessarun-replay tessarun-level \
+    tessarun-pacing-probe
 }
 
 # The folder a player unzips: the programs, the game's files, the font the game draws its text
