@@ -131,7 +131,10 @@ std::string Describe(const std::string& file, const LevelProblem& problem, int64
 std::string WorkingFolder() {
   std::error_code error;
   auto folder = std::filesystem::current_path(error);
-  return error ? std::string("the working directory") : folder.string();
+  if (error) return "the working directory";
+  // As UTF-8 whatever the system's narrow code page: a folder's name may be in any script.
+  const std::u8string name = folder.u8string();
+  return std::string(name.begin(), name.end());
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #   - the window is titled "Tessarun" and shows the title picture, the title music plays;
 #   - Enter starts play; Escape held through the Escape check ends the game with status 0;
 #   - in a second run, the close button (the window manager's request) ends it with status 0;
-#   - on a 1366 x 768 screen the window fits and shows the whole title, scaled.
+#   - on a 1366 x 768 screen the window fits and shows the whole title, scaled;
+#   - with map.csv missing, a message box names it and every place looked in; status 1;
+#   - --version, an unknown option (status 2), and tessarun-level.exe check in that folder.
 #
 # Usage: tests/windows/wine_test.sh ZIP LINUX_BUILD_DIR SOURCE_DIR
 #   ZIP is build-windows/Tessarun-windows.zip; LINUX_BUILD_DIR holds
@@ -75,9 +77,22 @@ CheckTitle() {
   echo "ok: $what: the ${WIDTH}x$HEIGHT window shows the title (RMSE $DIFFERENCE)"
 }
 
-echo "== first run: a 2560 x 1440 screen, the game started from the player's home"
+# Wine is started with a display from the first: programs started after a wineserver that
+# started without one cannot open windows.
 StartXvfb 2560x1440
 StartWineServer
+
+echo "== the command line and the level tool"
+version=$(wine "$game" --version | tr -d '\r')
+[[ $version == "tessarun "[0-9]* ]] || Fail "--version printed '$version'"
+wine "$game" --no-such-option >/dev/null 2>&1
+status=$?
+[[ $status -eq 2 ]] || Fail "an unknown option ended the game with status $status, not 2"
+(cd "$GAME_FOLDER" && wine tessarun-level.exe check) >/dev/null 2>&1 ||
+  Fail "tessarun-level.exe check does not accept the shipped level"
+echo "ok: --version says '$version', an unknown option gives status 2, the level checks"
+
+echo "== first run: a 2560 x 1440 screen, the game started from the player's home"
 StartWindowsGame 1
 [[ $(xdotool getwindowname "$WINDOW") == Tessarun ]] || Fail "window title is '$(xdotool getwindowname "$WINDOW")'"
 CheckTitle "2560x1440 screen"
@@ -109,18 +124,41 @@ WaitForEnd 10
 [[ $STATUS -eq 0 ]] || Fail "after the close button the game ended with status $STATUS: $(cat "$GAME_LOG")"
 echo "ok: the close button ends the game with status 0 (${ELAPSED} ms)"
 
-echo "== third run: a 1366 x 768 screen"
+echo "== third run: map.csv missing"
+# Put aside out of every place the game looks in (the working directory is $PLAYER).
+mkdir -p "$PLAYER/aside"
+mv "$GAME_FOLDER/map.csv" "$PLAYER/aside/map.csv"
+StartWindowsGame 3
+box=
+for tries in $(seq 100); do
+  for id in $(xdotool search --onlyvisible --name '^Tessarun$' 2>/dev/null); do
+    width=$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')
+    ((width < 1000)) && box=$id
+  done
+  [[ -n $box ]] && break
+  sleep 0.1
+done
+[[ -n $box ]] || Fail "no message box: $(cat "$GAME_LOG")"
+xdotool key --window "$box" Return
+WaitForEnd 10
+[[ $STATUS -eq 1 ]] || Fail "with map.csv missing the game ended with status $STATUS, not 1"
+grep -qF "map.csv: cannot open it in " "$GAME_LOG" ||
+  Fail "the message does not name map.csv: $(cat "$GAME_LOG")"
+mv "$PLAYER/aside/map.csv" "$GAME_FOLDER/map.csv"
+echo "ok: map.csv missing: a message box, status 1: $(grep -o 'map.csv: cannot open it.*directory' "$GAME_LOG")"
+
+echo "== fourth run: a 1366 x 768 screen"
 StopWineServer
 kill "$XVFB_PID" 2>/dev/null
 wait "$XVFB_PID" 2>/dev/null
 StartXvfb 1366x768
 StartWineServer
-StartWindowsGame 3
+StartWindowsGame 4
 CheckTitle "1366x768 screen"
 ((LEFT >= 0 && TOP >= 0 && LEFT + WIDTH <= 1366 && TOP + HEIGHT <= 768)) ||
   Fail "the ${WIDTH}x$HEIGHT window at $LEFT,$TOP is off the 1366x768 screen"
 "$closer" "$WINDOW" || Fail "could not ask the window to close"
 WaitForEnd 10
-[[ $STATUS -eq 0 ]] || Fail "the third run ended with status $STATUS"
+[[ $STATUS -eq 0 ]] || Fail "the fourth run ended with status $STATUS"
 echo "ok: on a 1366x768 screen the window fits and shows the whole title"
 echo "PASS"

@@ -83,6 +83,8 @@ void LowerThisThreadsPriority();
 // False where there is surely no GPU, so no renderer is even tried: loading a software one to
 // find out what it is costs much of start-up.
 bool MayHaveGpu();
+// Whether there is a window system to show a message box on (Linux: an X or Wayland display).
+bool HasWindowSystem();
 // Fresh memory about to be written whole: map all its pages now rather than one fault at a time.
 void MapAllPages(void* memory, size_t bytes);
 // The font file for text (a monospaced face with Japanese glyphs) and the face's index in it;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/sdl/backend.h"
 
@@ -49,6 +50,8 @@ bool MayHaveGpu() {
     if (access(device, F_OK) == 0) return true;
   return false;
 }
+
+bool HasWindowSystem() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
 
 // A new window surface is fresh shared memory: clearing it one page fault at a time took 31 ms
 // of start-up here (a virtual machine), mapped first in this one call 16 ms in all. Only a

@@ -143,6 +143,9 @@ bool MayHaveGpu() {
   return gpu;
 }
 
+// Every Windows desktop can show a message box.
+bool HasWindowSystem() { return true; }
+
 // Windows commits the pages of a new surface as they are first written; nothing to ask.
 void MapAllPages(void*, size_t) {}
 

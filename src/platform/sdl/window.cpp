@@ -239,9 +239,7 @@ void ShowErrorMessage(const char* text) {
   if (!text) text = "";
   std::fprintf(stderr, "%s\n", text);
   // A message box needs a window system; without one, stderr has said it all.
-  const bool haveDisplay = SDL_WasInit(SDL_INIT_VIDEO) != 0 || std::getenv("DISPLAY") ||
-                           std::getenv("WAYLAND_DISPLAY");
-  if (!haveDisplay) return;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !HasWindowSystem()) return;
   const char* title = state.title.empty() ? "Error" : state.title.c_str();
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, state.window);
 }
