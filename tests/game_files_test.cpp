@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Utf8Path(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path Utf8Path(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
 std::string Utf8(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
@@ -88,9 +90,9 @@ TEST_F(GameFiles, PlacesLookedInAreListedOnceEach) {
 
 TEST_F(GameFiles, AFileFoundNowhereNamesEveryPlaceLookedIn) {
   const std::string cwd = Utf8(fs::current_path());
-  EXPECT_EQ(NotFoundMessage(Folders(), "map.csv"),
-            "map.csv: cannot open it in " + cwd + ", " + Utf8(program_) + " or " + Utf8(share_) +
-                ": No such file or directory");
+  EXPECT_EQ(NotFoundMessage(Folders(), "map.csv"), "map.csv: cannot open it in " + cwd + ", " +
+                                                       Utf8(program_) + " or " + Utf8(share_) +
+                                                       ": No such file or directory");
   // The working directory alone reads as a level file that cannot be opened always has.
   EXPECT_EQ(NotFoundMessage(GameFolders(""), "collision.csv"),
             "collision.csv: cannot open it in " + cwd + ": No such file or directory");

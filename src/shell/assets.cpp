@@ -26,8 +26,10 @@ void LoadAssets() {
   shotImage = LoadImage(GameFilePath("img/shot.png").c_str());
   LoadImageFrames(GameFilePath("img/player.png").c_str(), 2, 2, 1, 30, 50, playerIdleImages);
   LoadImageFrames(GameFilePath("img/playerRun.png").c_str(), 4, 4, 1, 30, 50, playerRunImages);
-  LoadImageFrames(GameFilePath("img/playerDamaged.png").c_str(), 2, 2, 1, 30, 50, playerDamagedImages);
+  LoadImageFrames(GameFilePath("img/playerDamaged.png").c_str(), 2, 2, 1, 30, 50,
+                  playerDamagedImages);
   LoadImageFrames(GameFilePath("img/jump.png").c_str(), 4, 4, 1, 30, 50, playerJumpImages);
   LoadImageFrames(GameFilePath("img/enemy.png").c_str(), 4, 4, 1, 30, 30, enemyImages);
-  LoadImageFrames(GameFilePath("img/enemyDamaged.png").c_str(), 2, 2, 1, 30, 30, enemyDamagedImages);
+  LoadImageFrames(GameFilePath("img/enemyDamaged.png").c_str(), 2, 2, 1, 30, 30,
+                  enemyDamagedImages);
 }

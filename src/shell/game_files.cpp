@@ -53,7 +53,8 @@ std::vector<fs::path> GameFolders(const std::string& programFolder) {
   std::vector<fs::path> folders{fs::path()};
   if (programFolder.empty()) return folders;
   const fs::path program = PathFromUtf8(programFolder);
-  for (const fs::path& place : {program, (program / ".." / "share" / "tessarun").lexically_normal()}) {
+  for (const fs::path& place :
+       {program, (program / ".." / "share" / "tessarun").lexically_normal()}) {
     bool seen = false;
     for (const fs::path& folder : folders) seen = seen || SamePlace(folder, place);
     if (!seen) folders.push_back(place);
@@ -67,7 +68,8 @@ std::string FindGameFile(const std::vector<fs::path>& folders, const std::string
     std::error_code error;
     // Whatever stands there counts, a folder or a file it may not read included: opening it
     // then says what is wrong, rather than a search that quietly passes it by.
-    if (fs::exists(folder / relative, error)) return folder.empty() ? name : Utf8(folder / relative);
+    if (fs::exists(folder / relative, error))
+      return folder.empty() ? name : Utf8(folder / relative);
   }
   return "";
 }

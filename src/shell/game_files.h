@@ -23,7 +23,8 @@ std::vector<std::filesystem::path> GameFolders(const std::string& programFolder)
 // One of the game's files, named as the game names it ("img/start.png"), looked for in
 // `folders`: its path as UTF-8, or "" when no folder holds it. Found in the working directory,
 // the path is the name itself, so messages about it read as they always have.
-std::string FindGameFile(const std::vector<std::filesystem::path>& folders, const std::string& name);
+std::string FindGameFile(const std::vector<std::filesystem::path>& folders,
+                         const std::string& name);
 
 // "NAME: cannot open it in A, B or C: No such file or directory": every place looked in, as
 // absolute paths.

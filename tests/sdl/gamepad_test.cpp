@@ -93,7 +93,8 @@ uint8_t KeysRead() {
 
 std::vector<uint8_t> Frames(const ReplayScript& script) {
   std::vector<uint8_t> frames;
-  for (const ReplayScript::Run& run : script.runs) frames.insert(frames.end(), run.frames, run.keys);
+  for (const ReplayScript::Run& run : script.runs)
+    frames.insert(frames.end(), run.frames, run.keys);
   return frames;
 }
 
@@ -136,7 +137,8 @@ TEST_F(Gamepad, APadHeldLikeAScriptGivesTheGameTheScriptsKeys) {
   StartGame();
   Frame();
   for (Arrows arrows : {Arrows::DPad, Arrows::Stick}) {
-    for (const auto& entry : fs::directory_iterator(fs::path(TESSARUN_SOURCE_DIR) / "tests/replays")) {
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(TESSARUN_SOURCE_DIR) / "tests/replays")) {
       if (entry.path().extension() != ".replay") continue;
       std::string error;
       const auto script = ParseReplayScript(ReadText(entry.path()), error);
@@ -150,7 +152,8 @@ TEST_F(Gamepad, APadHeldLikeAScriptGivesTheGameTheScriptsKeys) {
         read.push_back(KeysRead());
       }
       EXPECT_EQ(AsScript(read), AsScript(wanted))
-          << entry.path().filename() << (arrows == Arrows::Stick ? " with the stick" : " with the D-pad");
+          << entry.path().filename()
+          << (arrows == Arrows::Stick ? " with the stick" : " with the D-pad");
       pad.Unplug();
       Frame();
       EXPECT_EQ(KeysRead(), 0) << "a pad pulled out holds no key";
@@ -189,8 +192,8 @@ TEST_F(Gamepad, StickDeadZoneAndUnusedControls) {
     Sint16 x;
     bool left, right;
   };
-  const Case cases[] = {{0, false, false},     {8192, false, false},  {-8192, false, false},
-                        {8193, false, true},   {-8193, true, false},  {32767, false, true},
+  const Case cases[] = {{0, false, false},     {8192, false, false}, {-8192, false, false},
+                        {8193, false, true},   {-8193, true, false}, {32767, false, true},
                         {-32768, true, false}, {4000, false, false}};
   for (const Case& c : cases) {
     pad.StickX(c.x);

@@ -31,9 +31,12 @@ struct PadButton {
 };
 
 constexpr PadButton PadButtons[] = {
-    {KeyLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT}, {KeyRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
-    {KeyB, SDL_CONTROLLER_BUTTON_A},            {KeySpace, SDL_CONTROLLER_BUTTON_X},
-    {KeyEnter, SDL_CONTROLLER_BUTTON_START},    {KeyEscape, SDL_CONTROLLER_BUTTON_BACK},
+    {KeyLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+    {KeyRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+    {KeyB, SDL_CONTROLLER_BUTTON_A},
+    {KeySpace, SDL_CONTROLLER_BUTTON_X},
+    {KeyEnter, SDL_CONTROLLER_BUTTON_START},
+    {KeyEscape, SDL_CONTROLLER_BUTTON_BACK},
 };
 
 std::vector<SDL_GameController*> pads;

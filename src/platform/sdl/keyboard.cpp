@@ -30,7 +30,9 @@ constexpr KeyName Keys[] = {
     {KeyRight, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UNKNOWN},
 };
 
-bool IsEnter(SDL_Scancode code) { return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER; }
+bool IsEnter(SDL_Scancode code) {
+  return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+}
 
 // The Enter of an Alt+Enter, held still.
 bool enterTakenByWindow = false;
