@@ -1,5 +1,6 @@
 #!/bin/bash
 # The Windows build's figures under wine on Xvfb (no window manager), each against its goal:
+#   - how late the pacer's timer wakes, against two other ways of sleeping (no goal: the choice);
 #   - frame pacing: the pacing probe's play frame, mid-scroll (median 16.7 +- 0.3 ms, at least
 #     99 % of the intervals under 20 ms);
 #   - CPU time of the game's process, as a share of one core, on the title and in play (at most
@@ -23,7 +24,8 @@ source "$here/wine.sh"
 build=$(realpath "$1")
 screen=${2:-1920x1080}
 seconds=${3:-10}
-[[ -d $build/Tessarun && -f $build/bench/tessarun-pacing-probe.exe ]] ||
+[[ -d $build/Tessarun && -f $build/bench/tessarun-pacing-probe.exe &&
+   -f $build/bench/tessarun-windows-timer-probe.exe ]] ||
   { echo "no Tessarun folder or pacing probe in $build: run scripts/windows.sh" >&2; exit 2; }
 NeedTools Xvfb xdotool wine
 
@@ -36,6 +38,9 @@ StartXvfb "$screen"
 StartWineServer
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) before; screen $screen"
 met=0
+
+echo "== waking to 60 Hz deadlines"
+wine "$build/bench/tessarun-windows-timer-probe.exe" | tr -d '\r'
 
 echo "== pacing"
 (cd "$GAME_FOLDER" && SDL_AUDIODRIVER=dummy wine tessarun-pacing-probe.exe 900) | tr -d '\r'
