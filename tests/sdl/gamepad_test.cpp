@@ -16,48 +16,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "sdl/virtual_pad.h"
 #include "tools/replay/replay_script.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A pad as SDL's game controller API sees it: every button and axis of an Xbox pad, so that
-// virtual button i is controller button i and virtual axis i controller axis i.
-class VirtualPad {
- public:
-  VirtualPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
-    desc.button_mask = (1u << desc.nbuttons) - 1;
-    desc.axis_mask = (1u << desc.naxes) - 1;
-    desc.name = "Tessarun test pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    EXPECT_GE(index, 0) << SDL_GetError();
-    joystick_ = SDL_JoystickOpen(index);
-    EXPECT_NE(joystick_, nullptr) << SDL_GetError();
-  }
-  ~VirtualPad() { Unplug(); }
-
-  void Button(SDL_GameControllerButton button, bool down) {
-    SDL_JoystickSetVirtualButton(joystick_, button, down ? 1 : 0);
-  }
-  void StickX(Sint16 x) { SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, x); }
-  void Unplug() {
-    if (!joystick_) return;
-    const int instance = SDL_JoystickInstanceID(joystick_);
-    SDL_JoystickClose(joystick_);
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == instance) SDL_JoystickDetachVirtual(i);
-    joystick_ = nullptr;
-  }
-
- private:
-  SDL_Joystick* joystick_ = nullptr;
-};
 
 // How a pad holds the arrows: with the D-pad, or with the left stick pushed all the way (the
 // D-pad only where both are held, which a stick cannot do).
