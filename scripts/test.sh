@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds everything and runs every test: the unit tests and
-# replays, the tools, the game in a real window under Xvfb, the same headless tests and a short
+# replays, the tools, the game in a real window under Xvfb, the game installed and its Debian
+# package installed with apt-get, played and removed, the same headless tests and a short
 # soak under AddressSanitizer and UndefinedBehaviorSanitizer, the replays compared across builds,
 # a bounded run of the level file fuzzer under both sanitizers, and the Windows build under wine.
 set -euo pipefail
