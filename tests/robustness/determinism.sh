@@ -31,12 +31,16 @@ for build in "$@"; do
   builds+=("$build")
 done
 [[ ${builds[0]} != *.exe ]] || { echo "the first build is to be a build folder" >&2; exit 2; }
+if [[ " ${builds[*]}" == *.exe* ]]; then
+  source "$source_dir/tests/windows/wine.sh"
+  PrepareWine
+fi
 
 # The replay tool of BUILD on SCRIPT in the working directory.
 Replay() {
   local build=$1 script=$2
   if [[ $build == *.exe ]]; then
-    WINEDEBUG=-all wine "$build" "$script" | tr -d '\r'
+    wine "$build" "$script" | tr -d '\r'
     return "${PIPESTATUS[0]}"
   fi
   "$build/tools/replay/tessarun-replay" "$script"

@@ -78,7 +78,8 @@ CheckTitle() {
 }
 
 # Wine is started with a display from the first: programs started after a wineserver that
-# started without one cannot open windows.
+# started without one (an earlier test's) cannot open windows.
+StopWineServer
 StartXvfb 2560x1440
 StartWineServer
 
