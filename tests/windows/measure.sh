@@ -46,11 +46,8 @@ echo "== pacing"
 (cd "$GAME_FOLDER" && SDL_AUDIODRIVER=dummy wine tessarun-pacing-probe.exe 900) | tr -d '\r'
 [[ ${PIPESTATUS[0]} -eq 0 ]] || met=1
 
-# Clock ticks (1/100 s) of CPU time the game's process has used so far, its ended threads
-# included: wine's threads come and go, so a sum over the threads alive misses some.
-CpuTicks() { awk '{ print $14 + $15 }' "/proc/$GAME_PID/stat"; }
-
-# The share of a core the game used over SECONDS, against the goal.
+# The share of a core the game used over SECONDS, against the goal. From its clock ticks
+# (xvfb.sh), which count its ended threads too: wine's threads come and go.
 CpuShare() {
   local what=$1 start_cpu start_time cpu elapsed
   start_cpu=$(CpuTicks)

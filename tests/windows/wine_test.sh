@@ -7,7 +7,8 @@
 #   - the window is titled "Tessarun" and shows the title picture, the title music plays;
 #   - Enter starts play; Escape held through the Escape check ends the game with status 0;
 #   - in a second run, the close button (the window manager's request) ends it with status 0;
-#   - on a 1366 x 768 screen the window fits and shows the whole title, scaled;
+#   - on a 1366 x 768 screen with a window manager the window fits and shows the whole title,
+#     scaled; minimised, the game stands still (no CPU, music paused), restored it goes on;
 #   - with map.csv missing, a message box names it and every place looked in; status 1;
 #   - --version, an unknown option (status 2), and tessarun-level.exe check in that folder.
 #
@@ -26,7 +27,7 @@ closer=$(realpath "$2")/tests/sdl/tessarun_close_window
 source_dir=$(realpath "$3")
 [[ -f $zip ]] || Fail "no zip at $zip"
 [[ -x $closer ]] || Fail "no tessarun_close_window at $closer"
-NeedTools Xvfb xdotool xwininfo xprop import compare convert unzip od wine
+NeedTools Xvfb openbox xdotool xwininfo xprop import compare convert unzip od wine
 
 trap 'CleanUp; StopWineServer; rm -rf "${PLAYER:-}"' EXIT
 PrepareWine
@@ -148,18 +149,37 @@ grep -qF "map.csv: cannot open it in " "$GAME_LOG" ||
 mv "$PLAYER/aside/map.csv" "$GAME_FOLDER/map.csv"
 echo "ok: map.csv missing: a message box, status 1: $(grep -o 'map.csv: cannot open it.*directory' "$GAME_LOG")"
 
-echo "== fourth run: a 1366 x 768 screen"
+echo "== fourth run: a 1366 x 768 screen, a window manager"
 StopWineServer
 kill "$XVFB_PID" 2>/dev/null
 wait "$XVFB_PID" 2>/dev/null
 StartXvfb 1366x768
+StartWindowManager
 StartWineServer
 StartWindowsGame 4
 CheckTitle "1366x768 screen"
 ((LEFT >= 0 && TOP >= 0 && LEFT + WIDTH <= 1366 && TOP + HEIGHT <= 768)) ||
   Fail "the ${WIDTH}x$HEIGHT window at $LEFT,$TOP is off the 1366x768 screen"
+echo "ok: on a 1366x768 screen with a window manager the window fits and shows the whole title"
+
+# Minimised, the game stands still: no CPU, the music paused; restored, it goes on.
+xdotool windowminimize "$WINDOW"
+sleep 0.5
+paused_from=$(AudioBytes)
+ticks_before=$(CpuTicks)
+sleep 1
+ticks=$(($(CpuTicks) - ticks_before))
+paused_loudest=$(Loudest "$paused_from" "$(AudioBytes)")
+((ticks <= 10)) || Fail "minimised, the game used $ticks ticks of CPU in a second"
+((paused_loudest < 100)) || Fail "minimised, the music went on (loudest sample $paused_loudest)"
+xdotool windowactivate "$WINDOW"
+sleep 1
+playing_from=$(AudioBytes)
+sleep 0.5
+resumed_loudest=$(Loudest "$playing_from" "$(AudioBytes)")
+((resumed_loudest > 1000)) || Fail "restored, the music did not go on (loudest $resumed_loudest)"
+echo "ok: minimised the game stands still ($ticks CPU ticks in 1 s, music silent); restored it goes on"
 "$closer" "$WINDOW" || Fail "could not ask the window to close"
 WaitForEnd 10
 [[ $STATUS -eq 0 ]] || Fail "the fourth run ended with status $STATUS"
-echo "ok: on a 1366x768 screen the window fits and shows the whole title"
 echo "PASS"
