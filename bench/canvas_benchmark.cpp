@@ -28,13 +28,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/canvas.h"
-#include "platform/sdl/frame_scaler.h"
-#include "platform/sdl/picture.h"
+#include "platform/pixels/canvas.h"
+#include "platform/pixels/frame_scaler.h"
+#include "platform/pixels/picture.h"
 
 namespace {
 
-using namespace tessarun::sdl;
+using namespace tessarun::pixels;
 
 constexpr int ScreenWidth = 1920, ScreenHeight = 1080;
 constexpr int Columns = 144, Rows = 27, Tile = 40;

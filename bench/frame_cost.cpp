@@ -13,8 +13,8 @@
 
 #include "naive_renderer.h"
 #include "platform/sdl/backend.h"
-#include "platform/sdl/frame_scaler.h"
-#include "platform/sdl/window_fit.h"
+#include "platform/pixels/frame_scaler.h"
+#include "platform/pixels/window_fit.h"
 
 namespace bench {
 
@@ -69,8 +69,8 @@ FrameCost MeasureFrameCost(const StartedGame& game, bool withNaive) {
     int width, height;
     std::string name;
     std::vector<uint32_t> pixels;
-    tessarun::sdl::Box box;
-    tessarun::sdl::FrameScaler scaler;
+    tessarun::pixels::Box box;
+    tessarun::pixels::FrameScaler scaler;
   };
   std::vector<std::unique_ptr<Window>> windows;
   for (const auto& [width, height] : {std::pair{1366, 768}, std::pair{2560, 1440}}) {
@@ -79,12 +79,12 @@ FrameCost MeasureFrameCost(const StartedGame& game, bool withNaive) {
     window->height = height;
     window->name = "PlayFrameScaledTo" + std::to_string(width) + "x" + std::to_string(height);
     window->pixels.assign(static_cast<size_t>(width) * height, 0);
-    window->box = tessarun::sdl::Letterbox(width, height, 1920, 1080);
+    window->box = tessarun::pixels::Letterbox(width, height, 1920, 1080);
     window->scaler.Prepare(1920, 1080, window->box.width, window->box.height);
     Window& w = *window;
     benchmark::RegisterBenchmark(w.name.c_str(), [&](benchmark::State& state) {
       tessarun::sdl::SetDrawOnly(true);
-      const tessarun::sdl::Target target{w.pixels.data(), w.width, w.height, w.width};
+      const tessarun::pixels::Target target{w.pixels.data(), w.width, w.height, w.width};
       for (auto _ : state) {
         RunMidScrollFrame(game);
         w.scaler.Scale(tessarun::sdl::FrameCanvas().GetTarget(), target, w.box.x, w.box.y);

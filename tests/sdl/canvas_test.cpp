@@ -1,5 +1,5 @@
 // The blitter: what each kind of draw puts on a small screen, as rows of letters (pixels.h).
-#include "platform/sdl/canvas.h"
+#include "platform/pixels/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "pixels.h"
 
-namespace tessarun::sdl::testing {
+namespace tessarun::pixels::testing {
 namespace {
 
 using Rows = std::vector<std::string>;
@@ -215,4 +215,4 @@ TEST(CanvasTarget, HonoursAPitchWiderThanTheRow) {
 }
 
 }  // namespace
-}  // namespace tessarun::sdl::testing
+}  // namespace tessarun::pixels::testing

@@ -1,12 +1,12 @@
 // The frame pacer on a fake clock: displays with and without vsync, faster displays, stalls.
-#include "platform/sdl/frame_pacer.h"
+#include "platform/pixels/frame_pacer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 namespace {
 
 constexpr int64_t Millisecond = 1'000'000;
@@ -172,4 +172,4 @@ TEST(FramePacer, RestartMeasuresAgain) {
 }
 
 }  // namespace
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

@@ -1,6 +1,6 @@
 // The frame scaler: what lands in the window, held against a slow exact area average, for every
 // kernel set this processor has and both pass orders.
-#include "platform/sdl/frame_scaler.h"
+#include "platform/pixels/frame_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 namespace {
 
 using Kernels = FrameScaler::Kernels;
@@ -419,4 +419,4 @@ TEST(FrameScaler, NothingIsDrawnFromAFrameOfAnotherSizeOrWhenNothingIsPrepared) 
 }
 
 }  // namespace
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

@@ -1,19 +1,19 @@
 // Pictures: their runs, frames cut from sheets, black keyed out of images without alpha, and
 // the handles that name them.
-#include "platform/sdl/picture.h"
+#include "platform/pixels/picture.h"
 
 #include <gtest/gtest.h>
 
 #include "pixels.h"
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 // For comparing lists of runs in the tests below.
 bool operator==(const Run& a, const Run& b) {
   return a.x == b.x && a.length == b.length && a.blend == b.blend;
 }
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels
 
-namespace tessarun::sdl::testing {
+namespace tessarun::pixels::testing {
 namespace {
 
 struct RunsCase {
@@ -37,7 +37,7 @@ class PictureRuns : public ::testing::TestWithParam<RunsCase> {};
 
 TEST_P(PictureRuns, SplitTheRowByWhatADrawDoesWithIt) {
   const Picture picture = MakePicture({GetParam().row});
-  const std::vector<sdl::Run> runs(picture.RunsBegin(0), picture.RunsEnd(0));
+  const std::vector<pixels::Run> runs(picture.RunsBegin(0), picture.RunsEnd(0));
   EXPECT_EQ(runs, GetParam().runs);
   EXPECT_EQ(picture.Opaque(), GetParam().opaque);
 }
@@ -160,4 +160,4 @@ TEST(PictureTable, APictureThatCouldNotBeMadeFindsNothing) {
 }
 
 }  // namespace
-}  // namespace tessarun::sdl::testing
+}  // namespace tessarun::pixels::testing

@@ -1,7 +1,7 @@
 // Pictures and screens as rows of letters: see pixels.h.
 #include "pixels.h"
 
-namespace tessarun::sdl::testing {
+namespace tessarun::pixels::testing {
 
 uint32_t PictureColour(char letter) {
   switch (letter) {
@@ -57,4 +57,4 @@ std::vector<std::string> Screen::Rows() const {
   return rows;
 }
 
-}  // namespace tessarun::sdl::testing
+}  // namespace tessarun::pixels::testing

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/canvas.h"
-#include "platform/sdl/picture.h"
+#include "platform/pixels/canvas.h"
+#include "platform/pixels/picture.h"
 
-namespace tessarun::sdl::testing {
+namespace tessarun::pixels::testing {
 
 constexpr uint32_t Background = 0x0000FF;
 
@@ -35,4 +35,4 @@ struct Screen {
   Canvas canvas;
 };
 
-}  // namespace tessarun::sdl::testing
+}  // namespace tessarun::pixels::testing

@@ -3,7 +3,7 @@
 // chunk) and for the game's own pictures; files that are not PNG or are damaged are refused.
 // One kind SDL_image gets wrong (a grey picture with a transparent grey level: it gives those
 // pixels opaque, in a colour that is not in the file); that one ours must simply get right.
-#include "platform/sdl/png_file.h"
+#include "platform/pixels/png_file.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 namespace {
 
 namespace fs = std::filesystem;
@@ -238,4 +238,4 @@ TEST(PngFile, RefusesADamagedPng) {
 }
 
 }  // namespace
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

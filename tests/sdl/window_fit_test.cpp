@@ -1,17 +1,17 @@
 // Where the window goes at start and where the frame goes inside it, on the desktops players
 // have: a 1366 x 768 laptop, a 1920 x 1080 desktop with a panel and a title bar, 1440p and 4K,
 // windows dragged to odd sizes.
-#include "platform/sdl/window_fit.h"
+#include "platform/pixels/window_fit.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using tessarun::sdl::Borders;
-using tessarun::sdl::Box;
-using tessarun::sdl::CentredWindow;
-using tessarun::sdl::Letterbox;
-using tessarun::sdl::StartUpWindow;
+using tessarun::pixels::Borders;
+using tessarun::pixels::Box;
+using tessarun::pixels::CentredWindow;
+using tessarun::pixels::Letterbox;
+using tessarun::pixels::StartUpWindow;
 
 struct LetterboxCase {
   const char* name;

@@ -1,12 +1,12 @@
 // The blitter: see canvas.h.
-#include "platform/sdl/canvas.h"
+#include "platform/pixels/canvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 namespace {
 
@@ -242,4 +242,4 @@ void Canvas::DrawTurned(const Picture& picture, double x, double y, double width
   }
 }
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/picture.h"
+#include "platform/pixels/picture.h"
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 // The frame buffer drawn on: `pitch` is in pixels.
 struct Target {
@@ -67,4 +67,4 @@ class Canvas {
   std::vector<int32_t> columnMap_;  // source column of each target column, for stretched draws
 };
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

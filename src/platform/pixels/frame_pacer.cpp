@@ -1,9 +1,9 @@
 // The frame pacer: see frame_pacer.h.
-#include "platform/sdl/frame_pacer.h"
+#include "platform/pixels/frame_pacer.h"
 
 #include <algorithm>
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 FramePacer::FramePacer(PacerClock& clock, bool vsyncRequested)
     : clock_(clock), vsyncRequested_(vsyncRequested) {
@@ -67,4 +67,4 @@ int64_t FramePacer::MedianInterval() const {
   return *middle;
 }
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

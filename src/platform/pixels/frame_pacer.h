@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 class PacerClock {
  public:
@@ -67,4 +67,4 @@ class FramePacer {
   int nextInterval_ = 0;   // ring position
 };
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

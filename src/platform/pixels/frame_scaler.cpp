@@ -36,7 +36,7 @@
 // target rows are cut into bands that both threads take in turn (see Helper). Measured on this
 // machine (2 cores) with the other core free, that nearly halves the time at every size; but the
 // game leaves the second core to the window system (see frame_scaler.h).
-#include "platform/sdl/frame_scaler.h"
+#include "platform/pixels/frame_scaler.h"
 
 #include <algorithm>
 #include <array>
@@ -60,7 +60,7 @@
 #define TESSARUN_X86_KERNELS 0
 #endif
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 namespace frame_scaling {
 
@@ -1414,4 +1414,4 @@ void FrameScaler::Scale(const Target& source, const Target& target, int x, int y
     plan_->ScaleBand(plan_->scratch[0], source, out, target.pitch, band);
 }
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

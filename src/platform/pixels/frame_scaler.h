@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/sdl/canvas.h"
+#include "platform/pixels/canvas.h"
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 class FrameScaler {
  public:
@@ -72,4 +72,4 @@ class FrameScaler {
   std::unique_ptr<Helper> helper_;  // made by the first Prepare that shares a frame
 };
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

@@ -1,7 +1,7 @@
 // Pictures and their runs: see picture.h.
-#include "platform/sdl/picture.h"
+#include "platform/pixels/picture.h"
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 namespace {
 
@@ -96,4 +96,4 @@ const Picture* PictureTable::Find(int handle) {
   return entry.picture.get();
 }
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

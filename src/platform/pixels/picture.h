@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sdl/pixel_memory.h"
+#include "platform/pixels/pixel_memory.h"
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 // A stretch of one row of a picture: `length` pixels from column `x`.
 struct Run {
@@ -98,4 +98,4 @@ class PictureTable {
   std::deque<Entry> entries_;  // a deque: entries stay where they are as more are added
 };
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 void* AllocatePixelMemory(size_t bytes);
 void FreePixelMemory(void* memory, size_t bytes);
@@ -41,4 +41,4 @@ struct PixelAllocator {
 // 32-bit pixels, rows packed; made with a size, their values are unset until written.
 using Pixels = std::vector<uint32_t, PixelAllocator<uint32_t>>;
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

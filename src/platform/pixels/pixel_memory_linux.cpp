@@ -1,12 +1,12 @@
 // Memory for pictures and frame buffers on Linux: see pixel_memory.h.
-#include "platform/sdl/pixel_memory.h"
+#include "platform/pixels/pixel_memory.h"
 
 #include <sys/mman.h>
 
 #include <cstdlib>
 #include <new>
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 namespace {
 
@@ -50,4 +50,4 @@ void FreePixelMemory(void* memory, size_t bytes) {
     munmap(memory, Rounded(bytes));
 }
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

@@ -1,7 +1,7 @@
 // Memory for pictures and frame buffers on Windows: see pixel_memory.h. Large blocks come
 // straight from VirtualAlloc, which hands out whole pages (large pages need a privilege players
 // do not have); small ones from the heap.
-#include "platform/sdl/pixel_memory.h"
+#include "platform/pixels/pixel_memory.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 namespace {
 // Below this, the ordinary heap serves as well.
@@ -35,4 +35,4 @@ void FreePixelMemory(void* memory, size_t bytes) {
     VirtualFree(memory, 0, MEM_RELEASE);
 }
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

@@ -1,5 +1,5 @@
 // Reading PNG files: see png_file.h.
-#include "platform/sdl/png_file.h"
+#include "platform/pixels/png_file.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::unique_ptr<PngPicture> ReadPng(const char* path) {
   return picture;
 }
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "platform/sdl/picture.h"
+#include "platform/pixels/picture.h"
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 struct PngPicture {
   std::shared_ptr<Pixels> pixels;  // width * height, rows packed
@@ -23,4 +23,4 @@ struct PngPicture {
 // The decoded file, or nothing when it cannot be opened, is not a PNG or is damaged.
 std::unique_ptr<PngPicture> ReadPng(const char* path);
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

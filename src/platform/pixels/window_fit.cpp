@@ -1,10 +1,10 @@
 // Window and letterbox arithmetic: see window_fit.h.
-#include "platform/sdl/window_fit.h"
+#include "platform/pixels/window_fit.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 namespace {
 
@@ -50,4 +50,4 @@ Box StartUpWindow(const Box& usable, const Borders& borders, int frameWidth, int
   return CentredWindow(usable, borders, fit.width, fit.height);
 }
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

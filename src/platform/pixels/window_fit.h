@@ -9,7 +9,7 @@
 
 #include "platform/platform.h"
 
-namespace tessarun::sdl {
+namespace tessarun::pixels {
 
 struct Box {
   int x = 0, y = 0, width = 0, height = 0;
@@ -37,4 +37,4 @@ Box StartUpWindow(const Box& usable, const Borders& borders, int frameWidth, int
 // borders; it may be larger than the desktop, as asked.
 Box CentredWindow(const Box& usable, const Borders& borders, int width, int height);
 
-}  // namespace tessarun::sdl
+}  // namespace tessarun::pixels

@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/sdl/canvas.h"
+#include "platform/pixels/canvas.h"
 
 namespace tessarun::sdl {
+
+// The blitter and its pictures (platform/pixels/) are shared with the web backend.
+using namespace tessarun::pixels;
 
 // --- window.cpp ---
 // The game's window, or nullptr before InitPlatform and after EndPlatform.

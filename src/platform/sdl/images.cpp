@@ -21,10 +21,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/pixels/png_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/loader_thread.h"
-#include "platform/sdl/png_file.h"
 
 namespace tessarun::sdl {
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixels/frame_pacer.h"
+#include "platform/pixels/frame_scaler.h"
+#include "platform/pixels/window_fit.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
-#include "platform/sdl/frame_pacer.h"
-#include "platform/sdl/frame_scaler.h"
-#include "platform/sdl/window_fit.h"
 
 namespace tessarun::sdl {
 

@@ -14,11 +14,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/pixels/png_file.h"
+#include "platform/pixels/window_fit.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/gamepad.h"
-#include "platform/sdl/png_file.h"
-#include "platform/sdl/window_fit.h"
 
 namespace tessarun::sdl {
 
