@@ -209,4 +209,23 @@ TEST(LoadLevelFile, MissingOrUnreadableFileNamesTheFolder) {
   }
 }
 
+// A file found in the game's own folder or an install's share/tessarun is named by its whole
+// path; the working directory has nothing to do with it.
+TEST(LoadLevelFile, AFileNamedFromTheRootIsNotPlacedInTheWorkingDirectory) {
+  TestFolder folder;
+  const std::string missing = (folder.path() / "elsewhere" / "map.csv").string();
+  const std::string unreadable = (folder.path() / "collision.csv").string();
+  std::filesystem::create_directory(unreadable);
+  for (const auto& [file, message] :
+       {std::pair{missing, missing + ": cannot open it: No such file or directory"},
+        std::pair{unreadable, unreadable + ": cannot read it: Is a directory"}}) {
+    try {
+      LoadLevelFile(file.c_str(), 1);
+      ADD_FAILURE() << file << " was read";
+    } catch (const LevelFileError& error) {
+      EXPECT_EQ(std::string(error.what()), message);
+    }
+  }
+}
+
 }  // namespace

@@ -128,13 +128,17 @@ std::string Describe(const std::string& file, const LevelProblem& problem, int64
   return text;
 }
 
-std::string WorkingFolder() {
+// Where a file named by a relative path was looked for: " in" the working directory. A path
+// from the root (the game's own folder, an install's share/tessarun) says it all by itself.
+std::string WhereLooked(const char* file) {
+  const std::filesystem::path path(std::u8string(reinterpret_cast<const char8_t*>(file)));
+  if (!path.is_relative()) return "";
   std::error_code error;
   auto folder = std::filesystem::current_path(error);
-  if (error) return "the working directory";
+  if (error) return " in the working directory";
   // As UTF-8 whatever the system's narrow code page: a folder's name may be in any script.
   const std::u8string name = folder.u8string();
-  return std::string(name.begin(), name.end());
+  return " in " + std::string(name.begin(), name.end());
 }
 
 }  // namespace
@@ -149,7 +153,7 @@ LevelFileError::LevelFileError(const std::string& file, const std::string& messa
 LevelFileReader ReadLevelFile(const char* file, int maxValue) {
   std::FILE* f = std::fopen(file, "rb");
   if (!f)
-    throw LevelFileError(file, "cannot open it in " + WorkingFolder() + ": " +
+    throw LevelFileError(file, "cannot open it" + WhereLooked(file) + ": " +
                                    std::strerror(errno));
   LevelFileReader reader(maxValue);
   char buffer[4096];
@@ -160,7 +164,7 @@ LevelFileReader ReadLevelFile(const char* file, int maxValue) {
   int error = errno;
   std::fclose(f);
   if (failed)
-    throw LevelFileError(file, "cannot read it in " + WorkingFolder() + ": " +
+    throw LevelFileError(file, "cannot read it" + WhereLooked(file) + ": " +
                                    std::strerror(error));
   reader.Finish();
   return reader;
