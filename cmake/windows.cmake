@@ -13,14 +13,16 @@ enable_language(RC)
 
 # Every program links statically, the C++ runtime and the threads library included, so that it
 # needs no DLL beside it: a player can copy the folder anywhere and double-click the game. Each
-# carries the manifest of packaging/windows (UTF-8 as its code page, per-monitor DPI awareness).
+# carries the game's icon and the manifest of packaging/windows (UTF-8 as its code page,
+# per-monitor DPI awareness).
 # (The probes are for measuring, not in the player's folder.)
 # The game itself is a GUI program, so double-clicking it opens no console window; the tools are
 # console programs.
 function(tessarun_windows_programs)
   set(resources ${PROJECT_SOURCE_DIR}/packaging/windows/tessarun.rc)
-  set_property(SOURCE ${resources} APPEND PROPERTY
-               OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/tessarun.manifest)
+  set_property(SOURCE ${resources} APPEND PROPERTY OBJECT_DEPENDS
+               ${PROJECT_SOURCE_DIR}/packaging/windows/tessarun.manifest
+               ${PROJECT_SOURCE_DIR}/packaging/windows/tessarun.ico)
   foreach(program tessarun tessarun-replay tessarun-level tessarun-pacing-probe
                   tessarun-windows-timer-probe)
     target_sources(${program} PRIVATE ${resources})

@@ -5,8 +5,10 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bitmap_font.h"
+#include "ico_file.h"
 #include "icon.h"
 #include "pixel_art.h"
 #include "screens.h"
@@ -73,6 +75,47 @@ TEST(Icon, EverySizeIsTheSameArtInWholePixels) {
   }
   EXPECT_EQ(MakeIcon(art, WindowIconSize).width(), 64);
   EXPECT_THROW(MakeIcon(art, 40), std::runtime_error);
+}
+
+// The start of a PNG file of width x height, enough for the icon file's directory.
+std::string PngHead(uint32_t width, uint32_t height, const std::string& rest = "rest") {
+  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string("\0\0\0\x0d", 4) + "IHDR";
+  for (uint32_t value : {width, height})
+    for (int shift : {24, 16, 8, 0}) png += static_cast<char>((value >> shift) & 0xFF);
+  return png + rest;
+}
+
+uint32_t Little(const std::string& bytes, size_t at, int count) {
+  uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+TEST(IconFile, HoldsEachPngWholeAfterADirectoryOfTheirSizes) {
+  const std::vector<std::string> pngs = {PngHead(16, 16, "a"), PngHead(256, 256, "bb")};
+  const std::string ico = IcoFile(pngs);
+  EXPECT_EQ(Little(ico, 0, 2), 0u);  // reserved
+  EXPECT_EQ(Little(ico, 2, 2), 1u);  // an icon
+  EXPECT_EQ(Little(ico, 4, 2), 2u);  // two pictures
+  size_t offset = 6 + 2 * 16;
+  for (size_t i = 0; i < pngs.size(); ++i) {
+    const size_t entry = 6 + i * 16;
+    const uint32_t side = i == 0 ? 16 : 0;  // 256 is written as 0
+    EXPECT_EQ(Little(ico, entry, 1), side) << i;
+    EXPECT_EQ(Little(ico, entry + 1, 1), side) << i;
+    EXPECT_EQ(Little(ico, entry + 6, 2), 32u) << i;
+    EXPECT_EQ(Little(ico, entry + 8, 4), pngs[i].size()) << i;
+    EXPECT_EQ(Little(ico, entry + 12, 4), offset) << i;
+    EXPECT_EQ(ico.substr(offset, pngs[i].size()), pngs[i]) << i;
+    offset += pngs[i].size();
+  }
+  EXPECT_EQ(ico.size(), offset);
+}
+
+TEST(IconFile, RefusesWhatIsNoPngOrTooLarge) {
+  EXPECT_THROW(IcoFile({"GIF89a, not a PNG at all......"}), std::runtime_error);
+  EXPECT_THROW(IcoFile({PngHead(257, 257)}), std::runtime_error);
+  EXPECT_THROW(IcoFile({PngHead(0, 16)}), std::runtime_error);
 }
 
 }  // namespace

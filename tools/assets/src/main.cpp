@@ -16,6 +16,7 @@
 
 #include "bitmap_font.h"
 #include "icon.h"
+#include "ico_file.h"
 #include "level_layout.h"
 #include "level_rules.h"
 #include "level_sim.h"
@@ -91,11 +92,15 @@ int Run(const std::string& sources, const std::string& out, const std::string& w
   SavePng(MakeWinScreen(font, art), out + "/img/win.png");
   SavePng(MakeLoseScreen(font, art), out + "/img/loose.png");
   SavePng(MakeIcon(art, WindowIconSize), out + "/img/icon.png");
+  std::vector<std::string> iconPngs;
   for (int size : IconSizes) {
     const std::string folder = out + "/packaging/linux/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
     std::filesystem::create_directories(folder);
     SavePng(MakeIcon(art, size), folder + "/tessarun.png");
+    iconPngs.push_back(ReadBinaryFile(folder + "/tessarun.png"));
   }
+  std::filesystem::create_directories(out + "/packaging/windows");
+  WriteFile(out + "/packaging/windows/tessarun.ico", IcoFile(iconPngs));
 
   const LevelGrid level = BuildLevel(ReadSourceFile(sources + "/level/layout.txt"),
                                      ReadSourceFile(sources + "/level/legend.txt"), tileNames);

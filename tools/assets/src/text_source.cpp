@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 SourceError::SourceError(const std::string& path, int line, const std::string& message)
@@ -58,6 +59,12 @@ double ParseDouble(const std::string& word, const SourceFile& file, int line) {
   if (!(in >> value) || !in.eof())
     throw SourceError(file.path, line, "'" + word + "' is not a number");
   return value;
+}
+
+std::string ReadBinaryFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(path + ": cannot read: " + std::strerror(errno));
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

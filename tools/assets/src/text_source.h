@@ -37,3 +37,5 @@ double ParseDouble(const std::string& word, const SourceFile& file, int line);
 
 // Writes bytes to a file, creating nothing but the file itself; throws std::runtime_error.
 void WriteFile(const std::string& path, const std::string& bytes);
+// A whole file's bytes; throws std::runtime_error.
+std::string ReadBinaryFile(const std::string& path);
