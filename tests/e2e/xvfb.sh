@@ -83,22 +83,30 @@ CleanUp() {
 
 # Starts the game in FOLDER ($GAME_FOLDER unless given) with the arguments in the array
 # GAME_ARGUMENTS (none unless set), playing into a disk audio file named in AUDIO, and waits
-# for its window.
+# for its window, up to GAME_START_SECONDS (10 unless set), looking every GAME_POLL_SECONDS
+# (0.05 unless set); STARTED is how long that took, in ms. GAME_LAUNCHER, an array, runs the
+# game (the Windows build: wine); none unless set.
 StartGame() {
-  local name=$1 folder=${2:-$GAME_FOLDER} tries
+  local name=$1 folder=${2:-$GAME_FOLDER} start now
   AUDIO=$folder/audio-$name.raw
   GAME_LOG=$folder/game-$name.log
+  start=$(date +%s%N)
   (cd "$folder" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO \
-    exec "$game" ${GAME_ARGUMENTS[@]+"${GAME_ARGUMENTS[@]}"}) >"$GAME_LOG" 2>&1 &
+    exec ${GAME_LAUNCHER[@]+"${GAME_LAUNCHER[@]}"} "$game" ${GAME_ARGUMENTS[@]+"${GAME_ARGUMENTS[@]}"}) \
+    >"$GAME_LOG" 2>&1 &
   GAME_PID=$!
-  WINDOW=
-  for tries in $(seq 100); do
+  while :; do
     WINDOW=$(xdotool search --onlyvisible --name '^Tessarun$' 2>/dev/null | head -1)
-    [[ -n $WINDOW ]] && return 0
+    now=$(date +%s%N)
+    if [[ -n $WINDOW ]]; then
+      STARTED=$(((now - start) / 1000000))
+      return 0
+    fi
     kill -0 "$GAME_PID" 2>/dev/null || Fail "the game ended before its window showed: $(cat "$GAME_LOG")"
-    sleep 0.05
+    ((now - start < ${GAME_START_SECONDS:-10} * 1000000000)) ||
+      Fail "no visible window titled Tessarun after ${GAME_START_SECONDS:-10} s: $(cat "$GAME_LOG")"
+    sleep "${GAME_POLL_SECONDS:-0.05}"
   done
-  Fail "no visible window titled Tessarun after 5 s"
 }
 
 # Waits up to $1 seconds for the game to end; sets STATUS and ELAPSED (in ms).

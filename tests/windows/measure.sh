@@ -64,21 +64,9 @@ CpuShare() {
   }' || met=1
 }
 
-# Starts the game; sets GAME_PID and WINDOW, and STARTED: milliseconds to the window showing.
-StartWindowsGame() {
-  local start tries
-  start=$(date +%s%N)
-  (cd "$GAME_FOLDER" && SDL_AUDIODRIVER=dummy exec wine "$game") >/dev/null 2>&1 &
-  GAME_PID=$!
-  WINDOW=
-  for tries in $(seq 1000); do
-    WINDOW=$(xdotool search --onlyvisible --name '^Tessarun$' 2>/dev/null | head -1)
-    [[ -n $WINDOW ]] && break
-    sleep 0.01
-  done
-  [[ -n $WINDOW ]] || Fail "no window after 10 s"
-  STARTED=$((($(date +%s%N) - start) / 1000000))
-}
+GAME_LAUNCHER=(wine)
+GAME_START_SECONDS=10
+GAME_POLL_SECONDS=0.01  # start-up to the window, to 10 ms or so
 
 StopWindowsGame() {
   kill "$GAME_PID" 2>/dev/null
@@ -89,7 +77,7 @@ StopWindowsGame() {
 }
 
 echo "== CPU"
-StartWindowsGame
+StartGame measure
 read -r width height < <(xwininfo -id "$WINDOW" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 echo "window ${width}x$height$([[ ${width}x$height == 1920x1080 ]] && echo ", drawn on directly" || echo ", every frame scaled")"
 sleep 2
@@ -103,7 +91,7 @@ StopWindowsGame
 echo "== start-up to the first frame, wineserver warm"
 times=()
 for run in 1 2 3 4 5; do
-  StartWindowsGame
+  StartGame measure
   times+=("$STARTED")
   StopWindowsGame
 done

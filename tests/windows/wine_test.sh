@@ -45,24 +45,10 @@ for file in tessarun.exe tessarun-replay.exe tessarun-level.exe img/start.png so
 done
 echo "ok: the zip holds the programs, the game's files, the font and its licence, README.txt"
 
-# Starts the game with wine from the player's home (not the game's folder), playing into a
-# disk audio file, and waits for its window; sets GAME_PID, WINDOW, AUDIO, GAME_LOG.
-StartWindowsGame() {
-  local name=$1 tries
-  AUDIO=$PLAYER/audio-$name.raw
-  GAME_LOG=$PLAYER/game-$name.log
-  (cd "$PLAYER" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO exec wine "$game") \
-    >"$GAME_LOG" 2>&1 &
-  GAME_PID=$!
-  WINDOW=
-  for tries in $(seq 300); do
-    WINDOW=$(xdotool search --onlyvisible --name '^Tessarun$' 2>/dev/null | head -1)
-    [[ -n $WINDOW ]] && return 0
-    kill -0 "$GAME_PID" 2>/dev/null || Fail "the game ended before its window showed: $(cat "$GAME_LOG")"
-    sleep 0.05
-  done
-  Fail "no visible window titled Tessarun after 15 s: $(cat "$GAME_LOG")"
-}
+# The game is started with wine from the player's home, not the game's folder.
+GAME_LAUNCHER=(wine)
+GAME_START_SECONDS=15
+StartWindowsGame() { StartGame "$1" "$PLAYER"; }
 
 # The title picture fills the window's letterbox (scaled by ImageMagick for the comparison).
 CheckTitle() {
