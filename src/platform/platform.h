@@ -2,8 +2,9 @@
 // the keyboard and a millisecond clock. Plain free functions and constants, nothing of any
 // library behind them, so the game never sees how a backend does its work.
 //
-// Two backends implement every function here:
+// Three backends implement every function here:
 //   platform/sdl/       the real game: an SDL2 window, SDL_mixer sound, SDL_ttf text;
+//   platform/web/       the game in a browser page: a canvas, WebAudio, the page's keys;
 //   platform/headless/  tests and replays: no window, no sound device, a virtual clock.
 //
 // Handles of pictures and sounds are positive integers; 0 and -1 name nothing. Functions that

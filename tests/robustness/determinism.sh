@@ -4,13 +4,14 @@
 # the shipped files, with tessarun-replay of every build given, twice with the first, and
 # compares the outputs with cmp.
 #
-#   tests/robustness/determinism.sh [--frames N] BUILD_DIR [BUILD_DIR | WINDOWS_EXE]...
+#   tests/robustness/determinism.sh [--frames N] BUILD_DIR [BUILD_DIR | WINDOWS_EXE | NODE_JS]...
 #
 # BUILD_DIRs are CMake build folders holding tools/replay/tessarun-replay (the first also
 # tools/soak/tessarun-soak), e.g. a Release, a Debug and a sanitizer build. A WINDOWS_EXE is a
 # tessarun-replay.exe, run under wine, its carriage returns taken out of its output: the game
-# built for Windows plays the same games. N is the length of the random script, 100000 frames
-# unless given.
+# built for Windows plays the same games. A NODE_JS is a tessarun-replay.js built with
+# emscripten (scripts/web.sh), run under node: the game built for the browser plays them too.
+# N is the length of the random script, 100000 frames unless given.
 set -euo pipefail
 source_dir=$(realpath "$(dirname "$0")/../..")
 frames=100000
@@ -24,13 +25,16 @@ for build in "$@"; do
   build=$(realpath "$build")
   if [[ $build == *.exe && -f $build ]]; then
     command -v wine >/dev/null || { echo "no wine to run $build" >&2; exit 2; }
+  elif [[ $build == *.js && -f $build ]]; then
+    command -v node >/dev/null || { echo "no node to run $build" >&2; exit 2; }
   elif [[ ! -x $build/tools/replay/tessarun-replay ]]; then
     echo "no tessarun-replay in $build" >&2
     exit 2
   fi
   builds+=("$build")
 done
-[[ ${builds[0]} != *.exe ]] || { echo "the first build is to be a build folder" >&2; exit 2; }
+[[ ${builds[0]} != *.exe && ${builds[0]} != *.js ]] ||
+  { echo "the first build is to be a build folder" >&2; exit 2; }
 if [[ " ${builds[*]}" == *.exe* ]]; then
   source "$source_dir/tests/windows/wine.sh"
   PrepareWine
@@ -42,6 +46,10 @@ Replay() {
   if [[ $build == *.exe ]]; then
     wine "$build" "$script" | tr -d '\r'
     return "${PIPESTATUS[0]}"
+  fi
+  if [[ $build == *.js ]]; then
+    node "$build" "$script"
+    return
   fi
   "$build/tools/replay/tessarun-replay" "$script"
 }

@@ -1,15 +1,15 @@
 // The headless backend: every platform function, with no window, no sound device and a virtual
-// clock. Pictures are decoded with SDL_image (the real game gives the same pixels), so sizes,
-// frame cutting, missing files and sheets too small come out as in the game; nothing is ever
-// drawn to pixels.
+// clock. Pictures are decoded whole (picture_file.h; the real game gives the same pixels), so
+// sizes, frame cutting, missing files and sheets too small come out as in the game; nothing is
+// ever drawn to pixels.
 #include "platform/headless/headless.h"
-
-#include <SDL_image.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/headless/picture_file.h"
 
 namespace {
 
@@ -106,22 +106,19 @@ void ShowErrorMessage(const char* text) {
 // --- Pictures ---
 
 int LoadImage(const char* path) {
-  SDL_Surface* surface = IMG_Load(path);
-  if (!surface) return -1;
-  int handle = AddPicture(path, surface->w, surface->h);
-  SDL_FreeSurface(surface);
-  return handle;
+  int width, height;
+  if (!headless::ReadPictureSize(path, width, height)) return -1;
+  return AddPicture(path, width, height);
 }
 
 int LoadImageFrames(const char* path, int count, int across, int down, int frameWidth,
                     int frameHeight, int* handles) {
   for (int i = 0; i < count; ++i) handles[i] = -1;
-  SDL_Surface* surface = IMG_Load(path);
-  if (!surface) return -1;
+  int width, height;
+  if (!headless::ReadPictureSize(path, width, height)) return -1;
   const bool fits = across > 0 && down > 0 && frameWidth > 0 && frameHeight > 0 &&
-                    static_cast<int64_t>(across) * frameWidth <= surface->w &&
-                    static_cast<int64_t>(down) * frameHeight <= surface->h;
-  SDL_FreeSurface(surface);
+                    static_cast<int64_t>(across) * frameWidth <= width &&
+                    static_cast<int64_t>(down) * frameHeight <= height;
   if (!fits) return -1;
   for (int i = 0; i < count && i < across * down; ++i)
     handles[i] = AddPicture(std::string(path) + "#" + std::to_string(i), frameWidth, frameHeight);

@@ -1,0 +1,34 @@
+// What the files of the web backend share among themselves. The game never sees this header:
+// it knows only platform/platform.h.
+#pragma once
+
+#include "platform/pixels/canvas.h"
+
+namespace tessarun::web {
+
+// The blitter and its pictures (platform/pixels/) are shared with the SDL backend.
+using namespace tessarun::pixels;
+
+// --- present.cpp ---
+// The canvas the draws go to: the drawing area of SetScreenMode once it is set.
+Canvas& FrameCanvas();
+
+// --- events.cpp ---
+// Watches the page being hidden and shown (another tab, a minimised browser).
+void StartEvents();
+void StopEvents();
+
+// --- keyboard.cpp ---
+void StartKeyboard();
+void StopKeyboard();
+
+// --- sound.cpp ---
+// Holds every playing sound where it is, or lets it go on.
+void PauseSound(bool paused);
+
+// --- images.cpp ---
+// Decodes the next picture not yet decoded, if any, once the game has shown a first picture:
+// called between frames, so start-up does not wait for pictures the first screens do not show.
+void DecodeNextPicture();
+
+}  // namespace tessarun::web

@@ -1,0 +1,86 @@
+// IsKeyDown in the browser: the six keys the game reads, by KeyboardEvent.code, that is by
+// their place on the keyboard (B is where B lies on a US keyboard, whatever the layout), as on
+// the desktop. Keys are listened for on the whole window, so they work without a first click.
+// F11 toggles the page's fullscreen, as it toggles the desktop window's.
+//
+// The game's keys and F11 are kept from the browser (no page scrolling on Space or the arrows,
+// no browser fullscreen on F11); every other key, Ctrl+R or F5 among them, still reaches it.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/web/backend.h"
+
+namespace tessarun::web {
+
+namespace {
+
+struct KeyName {
+  const char* code;  // KeyboardEvent.code
+  int directInput;
+};
+
+constexpr KeyName Keys[] = {
+    {"Escape", KeyEscape},    {"Enter", KeyEnter},      {"NumpadEnter", KeyEnter},
+    {"KeyB", KeyB},           {"Space", KeySpace},      {"ArrowLeft", KeyLeft},
+    {"ArrowRight", KeyRight},
+};
+constexpr int KeyCount = sizeof Keys / sizeof Keys[0];
+
+// Held keys by their entry in Keys: Enter and the keypad's Enter each count on their own.
+bool held[KeyCount] = {};
+
+// Through the page's own toggle (index.html), which the fullscreen button uses too.
+EM_JS(void, ToggleFullscreen, (), {
+  if (Module['toggleFullscreen']) Module['toggleFullscreen']();
+});
+
+EM_BOOL KeyChanged(int type, const EmscriptenKeyboardEvent* event, void*) {
+  const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  if (std::strcmp(event->code, "F11") == 0) {
+    // Inside the key's own event handler, as the browser's Fullscreen API demands.
+    if (down && !event->repeat) ToggleFullscreen();
+    return EM_TRUE;
+  }
+  for (int i = 0; i < KeyCount; ++i) {
+    if (std::strcmp(event->code, Keys[i].code) != 0) continue;
+    held[i] = down;
+    return EM_TRUE;
+  }
+  return EM_FALSE;
+}
+
+// Keys let go while the page had no focus are never reported: none counts as held after it.
+EM_BOOL FocusLost(int, const EmscriptenFocusEvent*, void*) {
+  for (bool& key : held) key = false;
+  return EM_FALSE;
+}
+
+void Listen(em_key_callback_func keys, em_focus_callback_func focus) {
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  emscripten_set_keydown_callback(window, nullptr, EM_FALSE, keys);
+  emscripten_set_keyup_callback(window, nullptr, EM_FALSE, keys);
+  emscripten_set_blur_callback(window, nullptr, EM_FALSE, focus);
+}
+
+}  // namespace
+
+void StartKeyboard() { Listen(KeyChanged, FocusLost); }
+
+// Once the game has ended the page's own buttons get their keys back.
+void StopKeyboard() {
+  Listen(nullptr, nullptr);
+  for (bool& key : held) key = false;
+}
+
+}  // namespace tessarun::web
+
+using namespace tessarun::web;
+
+int IsKeyDown(int key) {
+  for (int i = 0; i < KeyCount; ++i)
+    if (Keys[i].directInput == key && held[i]) return 1;
+  return 0;
+}

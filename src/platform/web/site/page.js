@@ -1,0 +1,97 @@
+// The page around the game: loads the font, shows the loading bar, lets the music start at the
+// player's first key or click (browsers hold sound back until then), toggles fullscreen, and
+// shows the end of the game or an error. It sets up `Module`, which tessarun.js (the game, built
+// with emscripten) reads as it starts.
+'use strict';
+
+(function () {
+  const element = id => document.getElementById(id);
+  const loading = element('loading');
+  const progress = element('progress');
+  const message = element('message');
+
+  // The font of the game's text, in parallel with the game's files; the game starts once it
+  // is there (or has failed: the text is then drawn in the browser's monospace).
+  const font = new FontFace('TessarunText', 'url(fonts/ipag.ttf)');
+  const fontLoaded = font.load().then(loaded => document.fonts.add(loaded)).catch(error => {
+    console.warn('Tessarun: the font fonts/ipag.ttf cannot be loaded: ' + error);
+  });
+
+  function showMessage(text) {
+    element('message-text').textContent = text;
+    message.hidden = false;
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(error => {
+        console.warn('Tessarun: no fullscreen: ' + error);
+      });
+    }
+  }
+
+  // The sound's AudioContext is made now, while the files load: making one blocks the page for a
+  // few hundred milliseconds, better spent here than before the first frame. It runs once the
+  // player has pressed a key or clicked.
+  let audioContext = null;
+  try {
+    audioContext = new AudioContext();
+  } catch (error) {
+    console.warn('Tessarun: no sound: ' + error);
+  }
+  function resumeSound() {
+    if (audioContext && audioContext.state === 'suspended' && !document.hidden) {
+      audioContext.resume().catch(() => {});
+    }
+  }
+  window.addEventListener('keydown', resumeSound, true);
+  window.addEventListener('pointerdown', resumeSound, true);
+
+  element('fullscreen').addEventListener('click', event => {
+    toggleFullscreen();
+    event.currentTarget.blur();  // keys go to the game, not to the button
+  });
+  element('again').addEventListener('click', () => location.reload());
+
+  window.Module = {
+    // The game decodes its own pictures and sound: the browser is not to decode them again
+    // as the files arrive.
+    noImageDecoding: true,
+    noAudioDecoding: true,
+    audioContext: audioContext,
+    showMessage: showMessage,
+    toggleFullscreen: toggleFullscreen,
+    // "Downloading data... (loaded/total)" while tessarun.data loads.
+    setStatus: status => {
+      const parts = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(status || '');
+      if (parts) progress.value = Number(parts[1]) / Number(parts[2]);
+    },
+    preRun: [() => {
+      Module.addRunDependency('font');
+      fontLoaded.then(() => Module.removeRunDependency('font'));
+    }],
+    onRuntimeInitialized: () => {
+      Module.runtimeReadyAt = performance.now();  // for the measurements
+      progress.value = 1;
+    },
+    onFirstFrame: () => {
+      loading.hidden = true;
+    },
+    // Where the desktop game would close its window: the page says so and offers another game.
+    onExit: status => {
+      loading.hidden = true;
+      element('ended').hidden = false;
+      element('again').hidden = false;
+      message.hidden = false;
+      element('again').focus();
+      window.tessarunExitStatus = status;
+    },
+    onAbort: what => {
+      loading.hidden = true;
+      showMessage('Tessarun has stopped: ' + what);
+      element('again').hidden = false;
+    },
+  };
+})();

@@ -1,0 +1,134 @@
+// Text in the browser: the canvas draws the line in the font the page ships (IPAGothic, loaded
+// by the page as the family "TessarunText" before the game starts; the browser's monospace
+// otherwise), and its smoothed edges are made hard here: a pixel at least half covered is ink,
+// any other is left out, for the same unsmoothed look as on the desktop.
+//
+// A line is rendered once and kept as a picture, keyed by its text, size and colour, so a frame
+// that draws the same lines as the last one calls no JavaScript; a line that changes (the
+// score) is rendered again once.
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/web/backend.h"
+
+namespace tessarun::web {
+
+namespace {
+
+// The size before the game sets one, as on the desktop.
+constexpr int DefaultTextSize = 16;
+// Lines kept: more than the game ever has on screen at once.
+constexpr size_t CachedLines = 16;
+// Coverage from which a pixel is ink.
+constexpr uint8_t InkFrom = 128;
+
+struct Line {
+  std::string text;
+  int size = 0;
+  Color color = 0;
+  std::optional<Picture> picture;
+  uint64_t lastUse = 0;
+};
+
+struct TextState {
+  int size = DefaultTextSize;
+  std::array<Line, CachedLines> lines;
+  uint64_t uses = 0;
+};
+
+TextState text;
+
+// White text on nothing, its RGBA bytes in memory from malloc (the caller frees them); the
+// line's height is the font's ascent and descent, like a desktop font's line. 0 for a line
+// with nothing to draw.
+EM_JS(uint8_t*, RenderInBrowser, (const char* line, int size, int* width, int* height), {
+  const words = UTF8ToString(line);
+  const canvas = Module['textCanvas'] || (Module['textCanvas'] = document.createElement('canvas'));
+  let context = canvas.getContext('2d', {willReadFrequently : true});
+  const font = size + 'px TessarunText, monospace';
+  context.font = font;
+  const metrics = context.measureText(words);
+  const ascent = Math.ceil(metrics.fontBoundingBoxAscent || size * 0.88);
+  const descent = Math.ceil(metrics.fontBoundingBoxDescent || size * 0.12);
+  const w = Math.ceil(metrics.width);
+  const h = ascent + descent;
+  if (w <= 0 || h <= 0) return 0;
+  canvas.width = w;  // a new size clears the canvas and its settings
+  canvas.height = h;
+  context.font = font;
+  context.textBaseline = 'alphabetic';
+  context.fillStyle = '#fff';
+  context.fillText(words, 0, ascent);
+  const pixels = context.getImageData(0, 0, w, h).data;
+  const memory = _malloc(pixels.length);
+  if (!memory) return 0;
+  HEAPU8.set(pixels, memory);
+  HEAP32[width >> 2] = w;
+  HEAP32[height >> 2] = h;
+  return memory;
+});
+
+std::optional<Picture> Render(const char* line, Color color) {
+  int width = 0, height = 0;
+  uint8_t* rgba = RenderInBrowser(line, text.size, &width, &height);
+  if (!rgba) return std::nullopt;
+  auto pixels = std::make_shared<Pixels>(static_cast<size_t>(width) * height);
+  const uint32_t ink = 0xFF000000 | (color & 0xFFFFFF);
+  for (size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = rgba[i * 4 + 3] >= InkFrom ? ink : 0;
+  std::free(rgba);
+  return WholePicture(Sheet{std::move(pixels), width, height});
+}
+
+const Picture* CachedLine(const char* line, Color color) {
+  ++text.uses;
+  Line* oldest = &text.lines[0];
+  for (Line& cached : text.lines) {
+    if (cached.size == text.size && cached.color == color && cached.text == line) {
+      cached.lastUse = text.uses;
+      return cached.picture ? &*cached.picture : nullptr;
+    }
+    if (cached.lastUse < oldest->lastUse) oldest = &cached;
+  }
+  // An empty line is kept too (as nothing), so it is not tried again every frame.
+  oldest->text = line;
+  oldest->size = text.size;
+  oldest->color = color;
+  oldest->picture = Render(line, color);
+  oldest->lastUse = text.uses;
+  return oldest->picture ? &*oldest->picture : nullptr;
+}
+
+}  // namespace
+
+}  // namespace tessarun::web
+
+using namespace tessarun::web;
+
+int SetTextSize(int pixels) {
+  if (pixels <= 0) return -1;
+  text.size = pixels;
+  return 0;
+}
+
+int DrawText(int x, int y, const char* line, Color color) {
+  if (!line) return -1;
+  if (const Picture* picture = CachedLine(line, color)) FrameCanvas().Draw(*picture, x, y, true);
+  return 0;
+}
+
+int DrawTextFormat(int x, int y, Color color, const char* format, int value) {
+  if (!format) return -1;
+  char line[256];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  std::snprintf(line, sizeof line, format, value);
+#pragma GCC diagnostic pop
+  return DrawText(x, y, line, color);
+}

@@ -1,0 +1,93 @@
+// Start-up, shutdown and messages in the browser. The page (web/site/index.html) holds a canvas
+// with the id "game", which the game draws into; the window's title is the page's title. The
+// page's size, fullscreen and letterbox are the page's business: the canvas keeps the drawing
+// area's size and the browser scales it to the page.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/web/backend.h"
+
+namespace tessarun::web {
+
+namespace {
+
+struct Page {
+  bool started = false;
+  std::string error;
+};
+
+Page page;
+
+EM_JS(int, FindCanvas, (), {
+  const canvas = document.getElementById('game');
+  if (!canvas || !canvas.getContext) return 0;
+  return canvas.getContext('2d', {alpha : false}) ? 1 : 0;
+});
+
+EM_JS(void, SetPageTitle, (const char* title), { document.title = UTF8ToString(title); });
+
+// The page shows the message over the game (and keeps it); a page without the hook still has
+// the console.
+EM_JS(void, ShowMessageOnPage, (const char* text), {
+  const message = UTF8ToString(text);
+  if (Module['showMessage']) Module['showMessage'](message);
+});
+
+}  // namespace
+
+}  // namespace tessarun::web
+
+using namespace tessarun::web;
+
+// A page is always "windowed": fullscreen is the player's choice, through the page.
+int SetWindowed(int) { return 0; }
+
+int SetWindowTitle(const char* title) {
+  if (!title) return -1;
+  SetPageTitle(title);
+  return 0;
+}
+
+// The page's icon is a link in index.html.
+int SetWindowIcon(const char*) { return 0; }
+
+// The page's size is the browser window's; the frame is scaled into it whatever it is.
+int SetWindowInterior(int width, int height) { return width > 0 && height > 0 ? 0 : -1; }
+
+int InitPlatform() {
+  if (!FindCanvas()) {
+    page.error = "the page has no canvas \"game\" to draw in";
+    return -1;
+  }
+  page.error.clear();
+  page.started = true;
+  StartEvents();
+  StartKeyboard();
+  return 0;
+}
+
+const char* PlatformError() { return page.error.c_str(); }
+
+int DrawToBackBuffer() { return 0; }
+
+// The page learns that the game has ended from the program's exit (Module.onExit), after this.
+int EndPlatform() {
+  if (!page.started) return 0;
+  page.started = false;
+  StopKeyboard();
+  StopEvents();
+  PauseSound(true);
+  return 0;
+}
+
+// The game's files are in the page's own file system, in its working directory.
+const char* ExecutableFolder() { return ""; }
+
+void ShowErrorMessage(const char* text) {
+  if (!text) return;
+  std::fprintf(stderr, "%s\n", text);
+  ShowMessageOnPage(text);
+}

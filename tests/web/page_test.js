@@ -1,0 +1,301 @@
+// The game's page in headless Chromium (Debian's), driven by puppeteer-core through DevTools,
+// with the site served by the test itself on 127.0.0.1 (tools/web/serve.js):
+//   - at a 1366 x 768 viewport the title fills the page at 16:9, as ImageMagick scales the
+//     title picture; the first frame comes, and when (printed, with what the page loaded);
+//   - Enter starts play, Right runs (the hero leaves the place he started from), frames come at
+//     60 a second: the intervals' median and share under 20 ms, the game's work per frame;
+//   - a hidden page stands still with its sound held, and goes on when shown again;
+//   - Escape held after play ends the game: the page says so, and "Play again" gives the title;
+//   - a level file missing: the page shows the message the replay tool gives for the same
+//     fault, and the game has ended;
+//   - no page errors, no console errors anywhere.
+//
+//   NODE_PATH=<folder with puppeteer-core> node tests/web/page_test.js SITE REPLAY_JS
+// SITE is build-web/site, REPLAY_JS build-web/tools/replay/tessarun-replay.js. Needs chromium
+// and ImageMagick. Exit status 0 when every check passed.
+'use strict';
+
+const {execFileSync, spawnSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const {serve} = require('../../tools/web/serve.js');
+
+const [site, replayTool] = process.argv.slice(2).map(p => p && path.resolve(p));
+if (!site || !replayTool || !fs.existsSync(path.join(site, 'index.html'))) {
+  console.error('usage: node tests/web/page_test.js SITE REPLAY_JS');
+  process.exit(2);
+}
+const sourceDir = path.resolve(__dirname, '../..');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tessarun-web-'));
+const Viewport = {width: 1366, height: 768};
+
+let failures = 0;
+function check(passed, what) {
+  console.log(`${passed ? 'ok  ' : 'FAIL'}  ${what}`);
+  if (!passed) failures++;
+}
+
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// The game polls keys once a frame: a key is held across several frames.
+async function hold(page, key, ms) {
+  await page.keyboard.down(key);
+  await sleep(ms);
+  await page.keyboard.up(key);
+}
+
+// ImageMagick's root mean square difference of two pictures, 0 (same) to 1.
+function difference(a, b) {
+  const result = spawnSync('compare', ['-metric', 'RMSE', a, b, 'null:'], {encoding: 'utf8'});
+  const parts = /\(([\d.e-]+)\)/.exec(result.stderr);
+  if (!parts) throw new Error('compare gave no figure: ' + result.stderr);
+  return Number(parts[1]);
+}
+
+function crop(picture, geometry, name) {
+  const out = path.join(work, name);
+  execFileSync('convert', [picture, '-crop', geometry, '+repage', out]);
+  return out;
+}
+
+async function shot(page, name) {
+  const file = path.join(work, name);
+  await page.screenshot({path: file});
+  return file;
+}
+
+function percentile(sorted, p) {
+  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
+}
+
+// A page of its own, its errors counted.
+async function openPage(browser, url, what) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(Viewport);
+  const errors = [];
+  page.on('pageerror', error => errors.push('page error: ' + error.message));
+  page.on('console', message => {
+    if (message.type() === 'error') errors.push('console error: ' + message.text());
+  });
+  const finish = async (allowed = []) => {
+    const unexpected = errors.filter(e => !allowed.some(pattern => pattern.test(e)));
+    check(unexpected.length === 0, `${what}: no page errors${unexpected.length ? ': ' + unexpected.join('; ') : ''}`);
+    await context.close();
+  };
+  await page.goto(url);
+  return {page, finish};
+}
+
+async function framesShown(page) {
+  return page.evaluate(() => (window.Module && Module.frameStats ? Module.frameStats.frameTimes.length : 0));
+}
+
+async function waitForFrames(page, count, timeout = 30000) {
+  await page.waitForFunction(n => window.Module && Module.frameStats &&
+                             Module.frameStats.frameTimes.length >= n, {timeout}, count);
+}
+
+async function titleAndPlay(browser, url) {
+  const {page, finish} = await openPage(browser, url, 'title and play');
+  // The first presented frame is the black one of the start, the second the title.
+  await waitForFrames(page, 2);
+  const start = await page.evaluate(() => ({
+    first: Module.frameStats.frameTimes[0],
+    title: Module.frameStats.frameTimes[1],
+    ready: Module.runtimeReadyAt,
+    loaded: performance.getEntriesByType('resource').map(r => [r.name.split('/').pop(),
+                                                                Math.round(r.responseEnd)]),
+  }));
+  console.log(`      first frame ${start.first.toFixed(0)} ms after navigation, the title ` +
+              `${start.title.toFixed(0)} ms, the game started at ${start.ready.toFixed(0)} ms; files loaded by (ms): ` +
+              start.loaded.map(([name, at]) => `${name} ${at}`).join(', '));
+  await sleep(500);  // pictures decoded between the first frames
+
+  const title = await shot(page, 'title.png');
+  const expected = path.join(work, 'title-expected.png');
+  execFileSync('convert', [path.join(sourceDir, 'img/start.png'), '-resize',
+                           `${Viewport.width}x${Viewport.height}!`, expected]);
+  const black = path.join(work, 'black.png');
+  execFileSync('convert', ['-size', `${Viewport.width}x${Viewport.height}`, 'xc:black', black]);
+  const titleDifference = difference(title, expected);
+  console.log(`      title against img/start.png scaled to ${Viewport.width}x${Viewport.height}: ` +
+              `RMSE ${titleDifference.toFixed(4)} (against black: ${difference(title, black).toFixed(4)})`);
+  check(titleDifference < 0.04, 'the title fills the 1366 x 768 page at 16:9');
+  const hidden = await page.$eval('#loading', e => e.hidden);
+  check(hidden, 'the loading bar is gone once the game shows');
+
+  // Enter starts play: the picture is no longer the title.
+  await hold(page, 'Enter', 120);
+  await sleep(400);
+  const playA = await shot(page, 'play-a.png');
+  check(difference(playA, title) > 0.1, 'Enter starts play (the title is gone)');
+  await sleep(300);
+  const playB = await shot(page, 'play-b.png');
+  // Right runs: the hero, standing at x 100 of 1920 (71 of 1366), leaves that place and shows
+  // up further right, where there was only the backdrop (he idles in two pictures, so his own
+  // place changes a little while he stands).
+  await hold(page, 'ArrowRight', 400);
+  await sleep(100);
+  const playC = await shot(page, 'play-c.png');
+  const places = {start: '70x90+36+552', ahead: '140x90+160+552'};
+  const changed = {};
+  for (const [place, geometry] of Object.entries(places)) {
+    const [a, b, c] = [playA, playB, playC].map((p, i) => crop(p, geometry, `${place}-${i}.png`));
+    changed[place] = {standing: difference(a, b), running: difference(b, c)};
+    console.log(`      ${place === 'start' ? 'where the hero started' : 'ahead of him'}: RMSE ` +
+                `${changed[place].standing.toFixed(4)} standing, ${changed[place].running.toFixed(4)} after Right`);
+  }
+  check(changed.start.running > 0.05 && changed.ahead.running > 0.05 &&
+        changed.ahead.standing < 0.01, 'Right runs (the hero leaves his starting place, further right)');
+
+  // Pacing: five seconds of play.
+  const before = await framesShown(page);
+  await sleep(5000);
+  const stats = await page.evaluate(from => ({
+    times: Module.frameStats.frameTimes.slice(from),
+    work: Module.frameStats.workMillis.slice(from),
+    put: Module.frameStats.putMillis.slice(from),
+  }), before);
+  const intervals = stats.times.slice(1).map((t, i) => t - stats.times[i]).sort((a, b) => a - b);
+  const median = percentile(intervals, 0.5);
+  const under20 = intervals.filter(t => t < 20).length / intervals.length;
+  const workTimes = stats.work.slice().sort((a, b) => a - b);
+  const put = stats.put.slice().sort((a, b) => a - b);
+  console.log(`      pacing over ${intervals.length} frames: median ${median.toFixed(2)} ms, ` +
+              `${(under20 * 100).toFixed(1)} % under 20 ms, p99 ${percentile(intervals, 0.99).toFixed(2)} ms, ` +
+              `max ${intervals[intervals.length - 1].toFixed(2)} ms`);
+  console.log(`      the game's work per frame (wasm, with the conversion): median ` +
+              `${percentile(workTimes, 0.5).toFixed(2)} ms, p95 ${percentile(workTimes, 0.95).toFixed(2)} ms; ` +
+              `putImageData median ${percentile(put, 0.5).toFixed(2)} ms`);
+  check(intervals.length >= 250, 'frames keep coming in play');
+  check(Math.abs(median - 1000 / 60) < 1, 'frames come at 60 a second (median 16.7 ms)');
+  check(under20 >= 0.95, 'at least 95 % of frame intervals under 20 ms');
+
+  // A hidden page stands still, its sound held; shown again, it goes on.
+  const setHidden = hidden => page.evaluate(h => {
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+    Object.defineProperty(document, 'visibilityState', {configurable: true,
+                                                         get: () => (h ? 'hidden' : 'visible')});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await sleep(300);
+  const hiddenFrom = await framesShown(page);
+  await sleep(1000);
+  const hiddenTo = await framesShown(page);
+  const sound = await page.evaluate(() => Module.audioContext && Module.audioContext.state);
+  check(hiddenTo - hiddenFrom <= 1, `a hidden page stands still (${hiddenTo - hiddenFrom} frames in 1 s)`);
+  check(sound === 'suspended', `the sound is held while hidden (${sound})`);
+  await setHidden(false);
+  await sleep(500);
+  check(await framesShown(page) - hiddenTo > 15, 'shown again, the game goes on');
+  await finish();
+}
+
+async function endOfGame(browser, url) {
+  const {page, finish} = await openPage(browser, url, 'end of the game');
+  await waitForFrames(page, 2);
+  await sleep(300);
+  await hold(page, 'Enter', 120);
+  await sleep(300);
+  // Escape leaves play, and held at the check 900 ms later it ends the game.
+  await hold(page, 'Escape', 1500);
+  await page.waitForFunction(() => !document.getElementById('ended').hidden, {timeout: 5000})
+      .catch(() => {});
+  const ended = await page.evaluate(() => ({
+    shown: !document.getElementById('ended').hidden,
+    text: document.getElementById('ended').textContent,
+    again: !document.getElementById('again').hidden,
+    status: window.tessarunExitStatus,
+  }));
+  check(ended.shown && ended.again && ended.status === 0,
+        `Escape held after play: "${ended.text}", a Play again button, status ${ended.status}`);
+  await page.click('#again');
+  await page.waitForNavigation({timeout: 10000}).catch(() => {});
+  await waitForFrames(page, 3).catch(() => {});
+  check(await framesShown(page) >= 3, 'Play again starts the game anew');
+  await finish();
+}
+
+// The site with map.csv left out of the data package's list of files: the game finds it nowhere.
+async function missingLevelFile(browser, url) {
+  const script = fs.readFileSync(path.join(site, 'tessarun.js'), 'utf8');
+  const entry = /\{"filename":"\/map\.csv","start":\d+,"end":\d+\},?/.exec(script);
+  check(entry !== null, 'the data package lists map.csv');
+  if (!entry) return;
+  const withoutMap = script.replace(entry[0], '');
+
+  // What the game says when map.csv is missing, from the replay tool in a folder without it; the
+  // page's working directory is /.
+  const folder = path.join(work, 'no-map');
+  fs.mkdirSync(folder);
+  for (const name of ['img', 'sound']) {
+    fs.cpSync(path.join(sourceDir, name), path.join(folder, name), {recursive: true});
+  }
+  fs.copyFileSync(path.join(sourceDir, 'collision.csv'), path.join(folder, 'collision.csv'));
+  fs.writeFileSync(path.join(folder, 'one.replay'), '-\n');
+  const replay = spawnSync('node', [replayTool, 'one.replay'], {cwd: folder, encoding: 'utf8'});
+  const expected = replay.stderr.trim().split(folder).join('/');
+  check(replay.status === 1 && expected.startsWith('map.csv: '),
+        `the replay tool names the missing file: "${expected}"`);
+
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(Viewport);
+  const errors = [];
+  page.on('pageerror', error => errors.push(error.message));
+  await page.setRequestInterception(true);
+  page.on('request', request => {
+    if (request.url().endsWith('/tessarun.js')) {
+      request.respond({status: 200, contentType: 'text/javascript', body: withoutMap});
+    } else {
+      request.continue();
+    }
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => !document.getElementById('ended').hidden, {timeout: 20000})
+      .catch(() => {});
+  const shown = await page.evaluate(() => ({
+    message: document.getElementById('message-text').textContent,
+    ended: !document.getElementById('ended').hidden,
+    status: window.tessarunExitStatus,
+  }));
+  check(shown.message === expected && shown.ended && shown.status === 1,
+        `map.csv missing: the page shows "${shown.message}" and the game has ended (status ${shown.status})`);
+  check(errors.length === 0, `map.csv missing: no page errors${errors.length ? ': ' + errors.join('; ') : ''}`);
+  await context.close();
+}
+
+async function main() {
+  const server = await serve(site, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--hide-scrollbars', '--autoplay-policy=user-gesture-required'],
+  });
+  try {
+    await titleAndPlay(browser, url);
+    await endOfGame(browser, url);
+    await missingLevelFile(browser, url);
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+  if (failures) {
+    console.log(`${failures} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('the page: every check passed');
+}
+
+main().catch(error => {
+  console.error(error);
+  process.exit(1);
+});
