@@ -6,7 +6,10 @@
 #
 #   scripts/web.sh          install what is missing, build build-web/site/
 #   scripts/web.sh serve    serve build-web/site/ on http://127.0.0.1:8000/
-#   scripts/web.sh test     build, then test it: the replays under node, the page in Chromium
+#   scripts/web.sh test [NATIVE_BUILD]
+#                           build, then test it: every replay under node gives the output of the
+#                           native build's replay tool (NATIVE_BUILD, build/ unless given) byte
+#                           for byte, and the page is played in headless Chromium
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -56,9 +59,12 @@ case ${1:-build} in
     exec node "$source_dir/tools/web/serve.js" "$build_dir/site" "${2:-8000}"
     ;;
   test)
+    native=${2:-$source_dir/build}
+    [[ -x $native/tools/replay/tessarun-replay ]] ||
+      { echo "no native build in $native to compare with (cmake -S . -B build)" >&2; exit 2; }
     Install
     Build
-    tests/robustness/determinism.sh --frames 20000 "$source_dir/build" \
+    tests/robustness/determinism.sh --frames 20000 "$native" \
       "$build_dir/tools/replay/tessarun-replay.js"
     NODE_PATH=$node_cache/node_modules node tests/web/page_test.js "$build_dir/site" \
       "$build_dir/tools/replay/tessarun-replay.js"
