@@ -2,6 +2,8 @@
 // with the site served by the test itself on 127.0.0.1 (tools/web/serve.js):
 //   - at a 1366 x 768 viewport the title fills the page at 16:9, as ImageMagick scales the
 //     title picture; the first frame comes, and when (printed, with what the page loaded);
+//   - the title music waits for the first key; the game follows the window's size; the button
+//     makes the page fullscreen and F11 takes it back;
 //   - Enter starts play, Right runs (the hero leaves the place he started from), frames come at
 //     60 a second: the intervals' median and share under 20 ms, the game's work per frame;
 //   - a hidden page stands still with its sound held, and goes on when shown again;
@@ -127,6 +129,45 @@ async function titleAndPlay(browser, url) {
   const hidden = await page.$eval('#loading', e => e.hidden);
   check(hidden, 'the loading bar is gone once the game shows');
 
+  // Browsers hold sound back until a key or a click (headless Chromium does not, so the test
+  // holds it itself): the page lets it go at the first key (B does nothing on the title), and
+  // the title music plays.
+  const sound = () => page.evaluate(() => ({
+    state: Module.audioContext.state,
+    playing: Module.sounds[1].playing.length + Module.sounds[1].waiting,
+  }));
+  await page.evaluate(() => Module.audioContext.suspend());
+  const beforeKey = await sound();
+  await hold(page, 'KeyB', 120);
+  await page.waitForFunction(() => Module.audioContext.state === 'running', {timeout: 3000})
+      .catch(() => {});
+  const afterKey = await sound();
+  check(beforeKey.state === 'suspended' && afterKey.state === 'running' && afterKey.playing === 1,
+        `the title music starts at the first key (sound ${beforeKey.state}, then ${afterKey.state} ` +
+        `with ${afterKey.playing} play)`);
+
+  // The page follows the window: a 1000 x 700 window gets the game at 1000 x 562.5, centred
+  // between black bars; fullscreen through the button, and back with F11.
+  await page.setViewport({width: 1000, height: 700});
+  await sleep(100);
+  const box = await page.$eval('#game', e => e.getBoundingClientRect().toJSON());
+  check(Math.abs(box.width - 1000) < 0.5 && Math.abs(box.height - 562.5) < 0.5 &&
+        Math.abs(box.top - 68.75) < 0.5 && Math.abs(box.left) < 0.5,
+        `resized to 1000 x 700, the game is ${box.width} x ${box.height} at (${box.left}, ${box.top})`);
+  await page.setViewport(Viewport);
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 3000})
+      .catch(() => {});
+  const fullscreen = await page.evaluate(() => document.fullscreenElement !== null);
+  await hold(page, 'F11', 120);
+  await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 3000})
+      .catch(() => {});
+  const windowed = await page.evaluate(() => document.fullscreenElement === null);
+  check(fullscreen && windowed, `the button makes the page fullscreen (${fullscreen}), F11 ` +
+        `takes it back (${windowed})`);
+  await page.setViewport(Viewport);
+  await sleep(200);
+
   // Enter starts play: the picture is no longer the title.
   await hold(page, 'Enter', 120);
   await sleep(400);
@@ -186,9 +227,9 @@ async function titleAndPlay(browser, url) {
   const hiddenFrom = await framesShown(page);
   await sleep(1000);
   const hiddenTo = await framesShown(page);
-  const sound = await page.evaluate(() => Module.audioContext && Module.audioContext.state);
+  const held = await page.evaluate(() => Module.audioContext && Module.audioContext.state);
   check(hiddenTo - hiddenFrom <= 1, `a hidden page stands still (${hiddenTo - hiddenFrom} frames in 1 s)`);
-  check(sound === 'suspended', `the sound is held while hidden (${sound})`);
+  check(held === 'suspended', `the sound is held while hidden (${held})`);
   await setHidden(false);
   await sleep(500);
   check(await framesShown(page) - hiddenTo > 15, 'shown again, the game goes on');
@@ -277,7 +318,7 @@ async function main() {
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--hide-scrollbars', '--autoplay-policy=user-gesture-required'],
+           '--hide-scrollbars'],
   });
   try {
     await titleAndPlay(browser, url);

@@ -1,6 +1,6 @@
 // Text in the browser: the canvas draws the line in the font the page ships (IPAGothic, loaded
-// by the page as the family "TessarunText" before the game starts; the browser's monospace
-// otherwise), and its smoothed edges are made hard here: a pixel at least half covered is ink,
+// by the page as the family "TessarunText" while the game starts; the browser's monospace until
+// it is there, or when it cannot be loaded), and its smoothed edges are made hard here: a pixel at least half covered is ink,
 // any other is left out, for the same unsmoothed look as on the desktop.
 //
 // A line is rendered once and kept as a picture, keyed by its text, size and colour, so a frame
@@ -39,6 +39,7 @@ struct Line {
 
 struct TextState {
   int size = DefaultTextSize;
+  int fontGeneration = 0;  // the page's count of fonts loaded when the lines were rendered
   std::array<Line, CachedLines> lines;
   uint64_t uses = 0;
 };
@@ -48,6 +49,9 @@ TextState text;
 // White text on nothing, its RGBA bytes in memory from malloc (the caller frees them); the
 // line's height is the font's ascent and descent, like a desktop font's line. 0 for a line
 // with nothing to draw.
+// Counts up when the page's font arrives: lines rendered before are in another font.
+EM_JS(int, FontGeneration, (), { return Module['fontGeneration'] || 0; });
+
 EM_JS(uint8_t*, RenderInBrowser, (const char* line, int size, int* width, int* height), {
   const words = UTF8ToString(line);
   const canvas = Module['textCanvas'] || (Module['textCanvas'] = document.createElement('canvas'));
@@ -87,6 +91,11 @@ std::optional<Picture> Render(const char* line, Color color) {
 }
 
 const Picture* CachedLine(const char* line, Color color) {
+  const int generation = FontGeneration();
+  if (generation != text.fontGeneration) {
+    text.lines = {};
+    text.fontGeneration = generation;
+  }
   ++text.uses;
   Line* oldest = &text.lines[0];
   for (Line& cached : text.lines) {

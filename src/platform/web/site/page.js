@@ -10,10 +10,15 @@
   const progress = element('progress');
   const message = element('message');
 
-  // The font of the game's text, in parallel with the game's files; the game starts once it
-  // is there (or has failed: the text is then drawn in the browser's monospace).
+  // The font of the game's text, loaded beside the game's files. The game does not wait for
+  // it: the title has no text, and the font is most of the download. Lines drawn before it is
+  // there are in the browser's monospace; once it is, the game draws its lines again in it
+  // (Module.fontGeneration tells it). A font that cannot be loaded leaves the monospace.
   const font = new FontFace('TessarunText', 'url(fonts/ipag.ttf)');
-  const fontLoaded = font.load().then(loaded => document.fonts.add(loaded)).catch(error => {
+  font.load().then(loaded => {
+    document.fonts.add(loaded);
+    window.Module.fontGeneration = (window.Module.fontGeneration || 0) + 1;
+  }).catch(error => {
     console.warn('Tessarun: the font fonts/ipag.ttf cannot be loaded: ' + error);
   });
 
@@ -68,10 +73,6 @@
       const parts = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(status || '');
       if (parts) progress.value = Number(parts[1]) / Number(parts[2]);
     },
-    preRun: [() => {
-      Module.addRunDependency('font');
-      fontLoaded.then(() => Module.removeRunDependency('font'));
-    }],
     onRuntimeInitialized: () => {
       Module.runtimeReadyAt = performance.now();  // for the measurements
       progress.value = 1;
