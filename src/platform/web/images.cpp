@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -72,7 +73,8 @@ SheetFuture SheetOf(const char* path) {
 }
 
 int AddPicture(std::function<std::shared_ptr<const Picture>()> make) {
-  images.handles = images.pictures.AddPending(std::async(std::launch::deferred, std::move(make)).share());
+  images.handles =
+      images.pictures.AddPending(std::async(std::launch::deferred, std::move(make)).share());
   return images.handles;
 }
 
@@ -115,8 +117,7 @@ int LoadImageFrames(const char* path, int count, int across, int down, int frame
   for (int i = 0; i < count; ++i) handles[i] = -1;
   int width, height, channels;
   if (!path || !stbi_info(path, &width, &height, &channels)) return -1;
-  const int64_t frames =
-      FramesThatFit(width, height, count, across, down, frameWidth, frameHeight);
+  const int64_t frames = FramesThatFit(width, height, count, across, down, frameWidth, frameHeight);
   if (frames == 0) return -1;
   const SheetFuture sheet = SheetOf(path);
   // All frames are cut at once, when the first is needed; each handle takes its own.

@@ -23,9 +23,8 @@ struct KeyName {
 };
 
 constexpr KeyName Keys[] = {
-    {"Escape", KeyEscape},    {"Enter", KeyEnter},      {"NumpadEnter", KeyEnter},
-    {"KeyB", KeyB},           {"Space", KeySpace},      {"ArrowLeft", KeyLeft},
-    {"ArrowRight", KeyRight},
+    {"Escape", KeyEscape}, {"Enter", KeyEnter},    {"NumpadEnter", KeyEnter}, {"KeyB", KeyB},
+    {"Space", KeySpace},   {"ArrowLeft", KeyLeft}, {"ArrowRight", KeyRight},
 };
 constexpr int KeyCount = sizeof Keys / sizeof Keys[0];
 

@@ -1,7 +1,8 @@
 // Text in the browser: the canvas draws the line in the font the page ships (IPAGothic, loaded
 // by the page as the family "TessarunText" while the game starts; the browser's monospace until
-// it is there, or when it cannot be loaded), and its smoothed edges are made hard here: a pixel at least half covered is ink,
-// any other is left out, for the same unsmoothed look as on the desktop.
+// it is there, or when it cannot be loaded), and its smoothed edges are made hard here: a pixel
+// at least half covered is ink, any other is left out, for the same unsmoothed look as on the
+// desktop.
 //
 // A line is rendered once and kept as a picture, keyed by its text, size and colour, so a frame
 // that draws the same lines as the last one calls no JavaScript; a line that changes (the
