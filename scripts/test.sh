@@ -3,7 +3,8 @@
 # replays, the tools, the game in a real window under Xvfb, the game installed and its Debian
 # package installed with apt-get, played and removed, the same headless tests and a short
 # soak under AddressSanitizer and UndefinedBehaviorSanitizer, the replays compared across builds,
-# a bounded run of the level file fuzzer under both sanitizers, and the Windows build under wine.
+# a bounded run of the level file fuzzer under both sanitizers, the web build under node and in
+# headless Chromium, and the Windows build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -25,6 +26,11 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=
   -DTESSARUN_FUZZ=ON -DTESSARUN_SDL=OFF -DTESSARUN_TESTS=OFF
 cmake --build build-fuzz -j"$(nproc)" --target level_file_fuzzer
 tests/fuzz/run.sh build-fuzz/tests/fuzz/level_file_fuzzer 60
+
+# The game built for the browser (scripts/web.sh installs emscripten, chromium and, into a cache
+# outside the clone, puppeteer-core): the replays under node give this build's output byte for
+# byte, and the page is played in headless Chromium.
+scripts/web.sh test build
 
 # The game built for Windows (its libraries are built once into a cache outside the clone), run
 # under wine: the same games as on Linux, replay by replay and a long random one, and the zip a
