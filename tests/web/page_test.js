@@ -7,7 +7,8 @@
 //   - Enter starts play, Right runs (the hero leaves the place he started from), frames come at
 //     60 a second: the intervals' median and share under 20 ms, the game's work per frame;
 //   - a hidden page stands still with its sound held, and goes on when shown again;
-//   - Escape held after play ends the game: the page says so, and "Play again" gives the title;
+//   - Escape held after play ends the game: the page says so, and "Play again" gives the title
+//     (on a page never clicked before its keys: the keyboard works without a first click);
 //   - a level file missing: the page shows the message the replay tool gives for the same
 //     fault, and the game has ended;
 //   - no page errors, no console errors anywhere.
