@@ -109,11 +109,13 @@ async function titleAndPlay(browser, url) {
     first: Module.frameStats.frameTimes[0],
     title: Module.frameStats.frameTimes[1],
     ready: Module.runtimeReadyAt,
+    script: Module.pageScriptAt,
     loaded: performance.getEntriesByType('resource').map(r => [r.name.split('/').pop(),
                                                                 Math.round(r.responseEnd)]),
   }));
-  console.log(`      first frame ${start.first.toFixed(0)} ms after navigation, the title ` +
-              `${start.title.toFixed(0)} ms, the game started at ${start.ready.toFixed(0)} ms; files loaded by (ms): ` +
+  console.log(`      first frame ${start.first.toFixed(0)} ms after navigation (a browser just ` +
+              `started), the title ${start.title.toFixed(0)} ms; the page's script ran at ` +
+              `${start.script.toFixed(0)} ms, the game started at ${start.ready.toFixed(0)} ms; files loaded by (ms): ` +
               start.loaded.map(([name, at]) => `${name} ${at}`).join(', '));
   await sleep(500);  // pictures decoded between the first frames
 
@@ -130,22 +132,23 @@ async function titleAndPlay(browser, url) {
   const hidden = await page.$eval('#loading', e => e.hidden);
   check(hidden, 'the loading bar is gone once the game shows');
 
-  // Browsers hold sound back until a key or a click (headless Chromium does not, so the test
-  // holds it itself): the page lets it go at the first key (B does nothing on the title), and
-  // the title music plays.
+  // Browsers let sound start only at a key or a click: the title music waits for the first key
+  // (B does nothing on the title), and plays from then on.
   const sound = () => page.evaluate(() => ({
-    state: Module.audioContext.state,
-    playing: Module.sounds[1].playing.length + Module.sounds[1].waiting,
+    state: Module.audioContext ? Module.audioContext.state : 'not made',
+    playing: Module.sounds[1].playing.length,
+    waiting: Module.sounds[1].waiting,
   }));
-  await page.evaluate(() => Module.audioContext.suspend());
   const beforeKey = await sound();
   await hold(page, 'KeyB', 120);
-  await page.waitForFunction(() => Module.audioContext.state === 'running', {timeout: 3000})
+  await page.waitForFunction(() => Module.audioContext && Module.audioContext.state === 'running' &&
+                             Module.sounds[1].playing.length === 1, {timeout: 5000})
       .catch(() => {});
   const afterKey = await sound();
-  check(beforeKey.state === 'suspended' && afterKey.state === 'running' && afterKey.playing === 1,
-        `the title music starts at the first key (sound ${beforeKey.state}, then ${afterKey.state} ` +
-        `with ${afterKey.playing} play)`);
+  check(beforeKey.state === 'not made' && beforeKey.playing === 0 && beforeKey.waiting === 1 &&
+        afterKey.state === 'running' && afterKey.playing === 1 && afterKey.waiting === 0,
+        `the title music starts at the first key (before: sound ${beforeKey.state}, ` +
+        `${beforeKey.waiting} play waiting; after: ${afterKey.state}, ${afterKey.playing} playing)`);
 
   // The page follows the window: a 1000 x 700 window gets the game at 1000 x 562.5, centred
   // between black bars; fullscreen through the button, and back with F11.
@@ -240,6 +243,9 @@ async function titleAndPlay(browser, url) {
 async function endOfGame(browser, url) {
   const {page, finish} = await openPage(browser, url, 'end of the game');
   await waitForFrames(page, 2);
+  const again = await page.evaluate(() => Module.frameStats.frameTimes.slice(0, 2));
+  console.log(`      in a browser already running: first frame ${again[0].toFixed(0)} ms after ` +
+              `navigation, the title ${again[1].toFixed(0)} ms`);
   await sleep(300);
   await hold(page, 'Enter', 120);
   await sleep(300);

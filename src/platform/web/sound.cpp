@@ -1,13 +1,10 @@
 // Sound in the browser: WebAudio. LoadSound hands the file's bytes to the browser, which decodes
-// the MP3 on its own while the game goes on; a play asked for before the decoding is done starts
-// as soon as it is. Each sound plays at most maxPlays times at once; one more play stops the
-// oldest. The browser keeps an AudioContext silent until the player first presses a key or
-// clicks (its autoplay rule): plays started before that are heard from their beginning then,
-// since the context's time stands still until it runs.
-//
-// The AudioContext may have been made by the page while the files loaded (making one blocks the
-// page for a few hundred milliseconds); otherwise it is made here. No WebAudio: LoadSound
-// gives -1, and the game plays silently.
+// the MP3 on its own (in an OfflineAudioContext, made at once) while the game goes on. Each sound
+// plays at most maxPlays times at once; one more play stops the oldest. Browsers let sound start
+// only after the player's first key or click: the page makes the AudioContext then (page.js),
+// and plays asked for before it, or before their sound was decoded, start once both are there,
+// from their beginning: the title music starts at the first key. No WebAudio: LoadSound gives
+// -1, and the game plays silently.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -23,37 +20,43 @@ namespace {
 int soundCount = 0;
 
 EM_JS(int, StartDecoding, (int handle, const uint8_t* bytes, int length, int maxPlays), {
-  let context = Module['audioContext'];
+  let decoder = Module['soundDecoder'];
   try {
-    if (!context) context = Module['audioContext'] = new AudioContext();
+    if (!decoder) decoder = Module['soundDecoder'] = new OfflineAudioContext(2, 1, 44100);
   } catch (error) {
     return 0;
   }
   const sounds = Module['sounds'] || (Module['sounds'] = {});
   const sound = sounds[handle] = {buffer : null, playing : [], waiting : 0, maxPlays : maxPlays};
+  // Starts the plays asked for once the sound is decoded and the page has its AudioContext.
+  const start = sound => {
+    const context = Module['audioContext'];
+    if (!sound.buffer || !context) return;
+    for (; sound.waiting > 0; --sound.waiting) {
+      if (sound.playing.length >= sound.maxPlays) sound.playing.shift().stop();
+      const source = context.createBufferSource();
+      source.buffer = sound.buffer;
+      source.connect(context.destination);
+      source.onended = () => {
+        const at = sound.playing.indexOf(source);
+        if (at >= 0) sound.playing.splice(at, 1);
+      };
+      sound.playing.push(source);
+      source.start();
+    }
+  };
+  Module['playSound'] = which => {
+    const sound = Module['sounds'][which];
+    sound.waiting = Math.min(sound.waiting + 1, sound.maxPlays);
+    start(sound);
+  };
+  Module['onSoundStarted'] = () => Object.values(Module['sounds']).forEach(start);
   // decodeAudioData takes the buffer it is given away: it gets a copy.
   const copy = HEAPU8.slice(bytes, bytes + length).buffer;
-  context.decodeAudioData(copy).then(buffer => {
+  decoder.decodeAudioData(copy).then(buffer => {
     sound.buffer = buffer;
-    for (; sound.waiting > 0; --sound.waiting) Module['playSound'](handle);
+    start(sound);
   }).catch(error => console.error('tessarun: cannot decode the sound: ' + error));
-  Module['playSound'] = Module['playSound'] || function(which) {
-    const sound = Module['sounds'][which];
-    if (!sound.buffer) {
-      sound.waiting = Math.min(sound.waiting + 1, sound.maxPlays);
-      return;
-    }
-    if (sound.playing.length >= sound.maxPlays) sound.playing.shift().stop();
-    const source = context.createBufferSource();
-    source.buffer = sound.buffer;
-    source.connect(context.destination);
-    source.onended = () => {
-      const at = sound.playing.indexOf(source);
-      if (at >= 0) sound.playing.splice(at, 1);
-    };
-    sound.playing.push(source);
-    source.start();
-  };
   return 1;
 });
 

@@ -37,17 +37,22 @@
     }
   }
 
-  // The sound's AudioContext is made now, while the files load: making one blocks the page for a
-  // few hundred milliseconds, better spent here than before the first frame. It runs once the
-  // player has pressed a key or clicked.
-  let audioContext = null;
-  try {
-    audioContext = new AudioContext();
-  } catch (error) {
-    console.warn('Tessarun: no sound: ' + error);
-  }
+  // The sound's AudioContext is made at the player's first key or click: browsers let sound
+  // start only then, and making one blocks the page for a few hundred milliseconds, which
+  // would otherwise delay the start. The game decodes its music without it and starts the plays
+  // it asked for once it is there (Module.onSoundStarted).
   function resumeSound() {
-    if (audioContext && audioContext.state === 'suspended' && !document.hidden) {
+    let audioContext = window.Module.audioContext;
+    if (!audioContext) {
+      try {
+        audioContext = window.Module.audioContext = new AudioContext();
+      } catch (error) {
+        console.warn('Tessarun: no sound: ' + error);
+        return;
+      }
+      if (window.Module.onSoundStarted) window.Module.onSoundStarted();
+    }
+    if (audioContext.state === 'suspended' && !document.hidden) {
       audioContext.resume().catch(() => {});
     }
   }
@@ -61,11 +66,11 @@
   element('again').addEventListener('click', () => location.reload());
 
   window.Module = {
+    pageScriptAt: performance.now(),  // for the measurements: when the page's own script ran
     // The game decodes its own pictures and sound: the browser is not to decode them again
     // as the files arrive.
     noImageDecoding: true,
     noAudioDecoding: true,
-    audioContext: audioContext,
     showMessage: showMessage,
     toggleFullscreen: toggleFullscreen,
     // "Downloading data... (loaded/total)" while tessarun.data loads.
