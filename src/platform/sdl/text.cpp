@@ -1,18 +1,16 @@
 // Text in the default font: a monospaced face with Japanese glyphs (FindFontFile finds it),
 // drawn unsmoothed like the bitmap fonts of old games.
 //
-// A line is rendered once and kept as a picture, keyed by its text, size and colour, so a frame
-// that draws the same lines as the last one allocates nothing; a line that changes (the score)
-// is rendered again once.
+// A line is rendered once and kept as a picture (text_lines.h).
 #include <SDL_ttf.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/pixels/text_lines.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 
@@ -22,17 +20,6 @@ namespace {
 
 // The size before the game sets one.
 constexpr int DefaultTextSize = 16;
-// Lines kept: more than the game ever has on screen at once.
-constexpr size_t CachedLines = 16;
-
-struct Line {
-  std::string text;
-  int size = 0;
-  Color color = 0;
-  std::optional<Picture> picture;
-  uint64_t lastUse = 0;
-};
-
 struct FontSize {
   int pixels;
   TTF_Font* font;
@@ -45,8 +32,7 @@ struct TextState {
   bool ttfStarted = false;
   std::vector<FontSize> fonts;  // opened as sizes are first used
   int size = DefaultTextSize;
-  std::array<Line, CachedLines> lines;
-  uint64_t uses = 0;
+  TextLines lines;
 };
 
 TextState text;
@@ -92,25 +78,9 @@ std::optional<Picture> Render(TTF_Font* font, const char* line, Color color) {
 }
 
 const Picture* CachedLine(const char* line, Color color) {
-  ++text.uses;
-  Line* oldest = &text.lines[0];
-  for (Line& cached : text.lines) {
-    if (cached.size == text.size && cached.color == color && cached.text == line) {
-      cached.lastUse = text.uses;
-      return cached.picture ? &*cached.picture : nullptr;
-    }
-    if (cached.lastUse < oldest->lastUse) oldest = &cached;
-  }
   TTF_Font* font = FontOfSize(text.size);
   if (!font) return nullptr;
-  // An empty line, or one SDL_ttf cannot render, is kept too (as nothing), so it is not tried
-  // again every frame.
-  oldest->text = line;
-  oldest->size = text.size;
-  oldest->color = color;
-  oldest->picture = Render(font, line, color);
-  oldest->lastUse = text.uses;
-  return oldest->picture ? &*oldest->picture : nullptr;
+  return text.lines.Find(line, text.size, color, [&] { return Render(font, line, color); });
 }
 
 }  // namespace
@@ -142,9 +112,6 @@ int DrawText(int x, int y, const char* line, Color color) {
 int DrawTextFormat(int x, int y, Color color, const char* format, int value) {
   if (!format) return -1;
   char line[256];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  std::snprintf(line, sizeof line, format, value);
-#pragma GCC diagnostic pop
+  FormatLine(line, format, value);
   return DrawText(x, y, line, color);
 }

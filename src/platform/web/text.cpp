@@ -4,18 +4,17 @@
 // at least half covered is ink, any other is left out, for the same unsmoothed look as on the
 // desktop.
 //
-// A line is rendered once and kept as a picture, keyed by its text, size and colour, so a frame
-// that draws the same lines as the last one calls no JavaScript; a line that changes (the
-// score) is rendered again once.
+// A line is rendered once and kept as a picture (text_lines.h), so a frame that draws the same
+// lines as the last one calls no JavaScript.
 #include <emscripten/emscripten.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "platform/pixels/text_lines.h"
 #include "platform/platform.h"
 #include "platform/web/backend.h"
 
@@ -25,24 +24,13 @@ namespace {
 
 // The size before the game sets one, as on the desktop.
 constexpr int DefaultTextSize = 16;
-// Lines kept: more than the game ever has on screen at once.
-constexpr size_t CachedLines = 16;
 // Coverage from which a pixel is ink.
 constexpr uint8_t InkFrom = 128;
-
-struct Line {
-  std::string text;
-  int size = 0;
-  Color color = 0;
-  std::optional<Picture> picture;
-  uint64_t lastUse = 0;
-};
 
 struct TextState {
   int size = DefaultTextSize;
   int fontGeneration = 0;  // the page's count of fonts loaded when the lines were rendered
-  std::array<Line, CachedLines> lines;
-  uint64_t uses = 0;
+  TextLines lines;
 };
 
 TextState text;
@@ -94,25 +82,10 @@ std::optional<Picture> Render(const char* line, Color color) {
 const Picture* CachedLine(const char* line, Color color) {
   const int generation = FontGeneration();
   if (generation != text.fontGeneration) {
-    text.lines = {};
+    text.lines.Clear();
     text.fontGeneration = generation;
   }
-  ++text.uses;
-  Line* oldest = &text.lines[0];
-  for (Line& cached : text.lines) {
-    if (cached.size == text.size && cached.color == color && cached.text == line) {
-      cached.lastUse = text.uses;
-      return cached.picture ? &*cached.picture : nullptr;
-    }
-    if (cached.lastUse < oldest->lastUse) oldest = &cached;
-  }
-  // An empty line is kept too (as nothing), so it is not tried again every frame.
-  oldest->text = line;
-  oldest->size = text.size;
-  oldest->color = color;
-  oldest->picture = Render(line, color);
-  oldest->lastUse = text.uses;
-  return oldest->picture ? &*oldest->picture : nullptr;
+  return text.lines.Find(line, text.size, color, [&] { return Render(line, color); });
 }
 
 }  // namespace
@@ -136,9 +109,6 @@ int DrawText(int x, int y, const char* line, Color color) {
 int DrawTextFormat(int x, int y, Color color, const char* format, int value) {
   if (!format) return -1;
   char line[256];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  std::snprintf(line, sizeof line, format, value);
-#pragma GCC diagnostic pop
+  FormatLine(line, format, value);
   return DrawText(x, y, line, color);
 }
