@@ -15,6 +15,12 @@ namespace tessarun::pixels {
 void* AllocatePixelMemory(size_t bytes);
 void FreePixelMemory(void* memory, size_t bytes);
 
+// Blocks from this size on are large: whole pages of the system's (pixel_memory_<system>.cpp),
+// nullptr when there are none; smaller ones come from the heap, which serves them as well.
+constexpr size_t LargePixelBlock = size_t{2} << 20;
+void* AllocatePages(size_t bytes);
+void FreePages(void* memory, size_t bytes);
+
 template <typename T>
 struct PixelAllocator {
   using value_type = T;

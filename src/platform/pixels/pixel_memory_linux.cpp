@@ -1,10 +1,10 @@
-// Memory for pictures and frame buffers on Linux: see pixel_memory.h.
-#include "platform/pixels/pixel_memory.h"
-
+// Large blocks of pixel memory on Linux (see pixel_memory.h): mapped on their own, on huge
+// page boundaries, and asked to be backed by huge pages.
 #include <sys/mman.h>
 
-#include <cstdlib>
-#include <new>
+#include <cstdint>
+
+#include "platform/pixels/pixel_memory.h"
 
 namespace tessarun::pixels {
 
@@ -12,25 +12,17 @@ namespace {
 
 constexpr size_t HugePage = size_t{2} << 20;
 
-// Below this, the ordinary heap serves as well.
-constexpr size_t OwnMappingFrom = HugePage;
-
 size_t Rounded(size_t bytes) { return (bytes + HugePage - 1) / HugePage * HugePage; }
 
 }  // namespace
 
-void* AllocatePixelMemory(size_t bytes) {
-  if (bytes < OwnMappingFrom) {
-    void* memory = std::malloc(bytes ? bytes : 1);
-    if (!memory) throw std::bad_alloc();
-    return memory;
-  }
+void* AllocatePages(size_t bytes) {
   // Map one huge page more than needed and cut the ends off, so the block starts on a huge
   // page boundary.
   const size_t size = Rounded(bytes);
   void* mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  if (mapped == MAP_FAILED) return nullptr;
   const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
   const uintptr_t aligned = (start + HugePage - 1) / HugePage * HugePage;
   if (aligned > start) munmap(mapped, aligned - start);
@@ -42,12 +34,6 @@ void* AllocatePixelMemory(size_t bytes) {
   return memory;
 }
 
-void FreePixelMemory(void* memory, size_t bytes) {
-  if (!memory) return;
-  if (bytes < OwnMappingFrom)
-    std::free(memory);
-  else
-    munmap(memory, Rounded(bytes));
-}
+void FreePages(void* memory, size_t bytes) { munmap(memory, Rounded(bytes)); }
 
 }  // namespace tessarun::pixels

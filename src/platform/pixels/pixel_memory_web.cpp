@@ -1,18 +1,13 @@
-// Memory for pictures and frame buffers in the browser: see pixel_memory.h. WebAssembly has one
-// linear memory and no pages to map, so every block comes from the heap.
+// Large blocks of pixel memory in the browser (see pixel_memory.h): WebAssembly has one linear
+// memory and no pages to map, so they come from the heap too.
 #include <cstdlib>
-#include <new>
 
 #include "platform/pixels/pixel_memory.h"
 
 namespace tessarun::pixels {
 
-void* AllocatePixelMemory(size_t bytes) {
-  void* memory = std::malloc(bytes ? bytes : 1);
-  if (!memory) throw std::bad_alloc();
-  return memory;
-}
+void* AllocatePages(size_t bytes) { return std::malloc(bytes); }
 
-void FreePixelMemory(void* memory, size_t) { std::free(memory); }
+void FreePages(void* memory, size_t) { std::free(memory); }
 
 }  // namespace tessarun::pixels
