@@ -179,7 +179,7 @@ TEST_F(Landing, CellsWithoutValueAreNeitherSolidNorOpen) {
 
 TEST_F(Landing, BelowTheLevelThereIsNothing) {
   const CollisionMap& level = Level(Ground22({10, 11}));
-  for (int y : {1040, 1100, 5000, LowestPlayerY}) {
+  for (int y : {1040, 1100, 5000, 100000}) {
     Place(440, y, y - 18, true);
     level.CheckLanding();
     EXPECT_EQ(playerY, y);

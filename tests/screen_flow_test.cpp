@@ -121,6 +121,23 @@ TEST_F(ScreenFlow, TitlePutsTheScrollBackAfterEveryFrame) {
   EXPECT_EQ(game[reset + 1].scrollX, 0);
 }
 
+TEST_F(ScreenFlow, APlayerBelowTheLevelLosesWhateverKeysAreHeld) {
+  // No ground at all: the player falls from the first frame of play. The game is lost in the
+  // first frame that starts with the player at 980 or lower on the screen, and only then.
+  for (const char* keys : {"-", "Left", "B", "Space", "Left B Space", "Right", "Right Left"}) {
+    std::vector<int32_t> playerYs;
+    const Game game = Run(std::string("-\nEnter\n") + keys + "*40", false,
+                          [&](int64_t) { playerYs.push_back(playerY); });
+    const std::vector<int64_t> play = FramesOf(game, Play);
+    ASSERT_FALSE(play.empty()) << keys;
+    const int64_t lost = play.back();
+    EXPECT_EQ(game[lost].gameState, Lose) << keys;
+    EXPECT_GE(playerYs.at(lost - 2), 980) << keys << ": the frame before had fallen out";
+    for (int64_t frame : play)
+      if (frame != lost) EXPECT_LT(playerYs.at(frame - 2), 980) << keys << ", frame " << frame;
+  }
+}
+
 struct EndScreen {
   const char* name;
   const char* script;

@@ -43,8 +43,13 @@ void RightArrowStep() {
     bgX = ScrollAtGoal;
   }
 
-  // The fall test comes second: a frame that passes both ends the game as a loss.
   if (playerX >= WinLine) gameState = Win;
+}
+
+void FallTest() {
+  // Made in every frame, whatever keys are held, right after the right-arrow step's win test:
+  // a frame that passes both ends the game as a loss. So no game goes on without its hero, and
+  // playerY never gets more than one frame's fall below the fall line.
   if (playerY >= FallLine) gameState = Lose;
 }
 
@@ -70,7 +75,6 @@ void AirborneStep() {
   // Position Verlet: each step is the last one plus gravity.
   int32_t v = playerY - prevY + gravity;
   if (v > FallSpeedCap) v = FallSpeedCap;
-  if (playerY + v > LowestPlayerY) v = 0;
   prevY = playerY;
   playerY += v;
 }

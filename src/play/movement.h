@@ -3,8 +3,10 @@
 // Every step is a whole number of pixels per frame.
 #pragma once
 
-// Right arrow held: run or scroll, then the win test and the fall test.
+// Right arrow held: run or scroll, then the win test.
 void RightArrowStep();
+// Every frame, after the right-arrow step: a player below the level has lost.
+void FallTest();
 // Left arrow held: one step left.
 void LeftArrowStep();
 // Every frame: works out the next left-arrow step, which is 0 at the wall.
@@ -13,7 +15,3 @@ void LeftStepRule();
 void JumpStart();
 // While in the air: one step of the vertical motion.
 void AirborneStep();
-
-// Below this the player stops falling: far below the screen, so that nothing within the level
-// changes, but a player left falling for days cannot run playerY out of its range.
-constexpr int LowestPlayerY = 10000;

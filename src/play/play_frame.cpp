@@ -24,6 +24,7 @@ void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
   enemyImage = enemyImages[animFrame4];
 
   if (IsKeyDown(KeyRight)) RightArrowStep();
+  FallTest();
   if (IsKeyDown(KeyLeft)) LeftArrowStep();
   LeftStepRule();
   if (IsKeyDown(KeyB) && !airborne) JumpStart();

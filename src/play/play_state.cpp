@@ -55,6 +55,10 @@ void StoreStartingValues() {
   moveSpeed = 10;
   hitPoint = 100;
   score = 0;
+  // The player's vertical motion starts from rest, as in the first game of a session: a game
+  // that ended in the air or below the level leaves nothing to the next.
+  prevY = 0;
+  airborne = false;
   gameState = Title;
 }
 

@@ -53,9 +53,9 @@ extern int32_t goalX;
 extern int32_t bgStepBase;
 extern int32_t bgLimit;
 
-// The Reset frame's stores, in their order: a new game's starting values. The variables it
-// leaves alone (the player's motion and facing, the steps, the shot, the animation indices)
-// keep what the last game left.
+// The Reset frame's stores, in their order: a new game's starting values, the player at rest
+// at the start. The variables it leaves alone (the player's facing, the steps, the shot, the
+// animation indices) keep what the last game left.
 void StoreStartingValues();
 
 // Puts every variable above back to its program-load value, so that a test can run the game

@@ -35,7 +35,8 @@ struct Case {
 };
 
 TEST(PlayBounds, NamesEachStateTheRulesDoNotAllow) {
-  const int32_t highest = play_bounds::HighestPlayerY();
+  using play_bounds::LowestPlayerY;
+  const int32_t highest = play_bounds::HighestPlayerY;
   const Case cases[] = {
       {"a game in progress", Play, [] {}, ""},
       {"at the left wall", Play, [] { playerX = 40; }, ""},
@@ -58,9 +59,9 @@ TEST(PlayBounds, NamesEachStateTheRulesDoNotAllow) {
        "bgX = -1155 is outside -1152 to 0"},
       {"strip off its steps", Play, [] { bgX = -100; }, "bgX = -100 is not a multiple of 3"},
       {"below the lowest", Play, [] { playerY = LowestPlayerY + 1; },
-       "playerY = 10001 is outside -20970980 to 10000"},
+       "playerY = 1016 is outside -139 to 1015"},
       {"above the highest", Play, [&] { prevY = highest - 1; },
-       "prevY = -20970981 is outside -20970980 to 10000"},
+       "prevY = -140 is outside -139 to 1015"},
       {"no hit points in play", Play, [] { hitPoint = 0; }, "hitPoint = 0 is outside 20 to 100"},
       {"hit points off the steps", Play, [] { hitPoint = 90; },
        "hitPoint = 90 is not a multiple of 20"},

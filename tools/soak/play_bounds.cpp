@@ -38,6 +38,7 @@ std::string Check(const char* name, int64_t value, int64_t low, int64_t high, in
 
 std::string CheckPlayState(int32_t screen) {
   using play_bounds::HighestPlayerY;
+  using play_bounds::LowestPlayerY;
   if (gameState < Reset || gameState > Win)
     return "gameState = " + std::to_string(gameState) + " is not a screen";
   if (!AllowedMove(screen, gameState))
@@ -47,8 +48,8 @@ std::string CheckPlayState(int32_t screen) {
       Check("playerX", playerX, 40, 1760, 10),
       Check("scrollX", scrollX, -3840, 0, 10),
       bgX == -3840 ? "" : Check("bgX", bgX, -1152, 0, 3),
-      Check("playerY", playerY, HighestPlayerY(), LowestPlayerY),
-      Check("prevY", prevY, HighestPlayerY(), LowestPlayerY),
+      Check("playerY", playerY, HighestPlayerY, LowestPlayerY),
+      Check("prevY", prevY, HighestPlayerY, LowestPlayerY),
       Check("hitPoint", hitPoint, gameState == Play ? 20 : 0, 100, 20),
       score == INT32_MAX ? "" : Check("score", score, 0, INT32_MAX, 100),
       shotVelocity == 0 || shotVelocity == 50 || shotVelocity == -50
@@ -56,7 +57,7 @@ std::string CheckPlayState(int32_t screen) {
           : "shotVelocity = " + std::to_string(shotVelocity) + " is not -50, 0 or 50",
       shotActive ? Check("shotX of a shot in flight", shotX, 0, 1920)
                  : Check("shotX", shotX, -50, 1970),
-      Check("shotY", shotY, HighestPlayerY(), LowestPlayerY),
+      Check("shotY", shotY, HighestPlayerY, LowestPlayerY),
       Check("enemyX", enemyX, 1200, 1200),
       Check("enemyY", enemyY, 850, 850),
       Check("animFrame4", animFrame4, 0, 3),

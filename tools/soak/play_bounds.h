@@ -9,10 +9,12 @@
 // - scrollX lies from -3840 (the level fully scrolled) to 0, a multiple of 10.
 // - bgX is -3840 (the goal reached) or a multiple of 3 from -1152 to 0: the strip moves 3 a
 //   scroll frame and stops once past -1150.
-// - playerY and prevY: the player stops falling at LowestPlayerY (10000). The highest the player
-//   can go is after a game lost by falling that far: the next game starts at 840 with the last
-//   game's prevY, so its first step is 840 - 10000 + 2 = -9158 pixels, slowing by 2 a frame; the
-//   player rises 9158 + 9156 + ... + 2 = 20,971,820 pixels, to -20,970,980.
+// - playerY and prevY: the fall test ends play in the first frame that starts with playerY
+//   at 980 or more, and that frame can still fall 18 more, so neither goes below
+//   979 + 18 + 18 = 1015. Every game starts at rest, so the highest the player goes is the top
+//   of a jump, 169 above the highest ground it can stand on: the landing test lands nobody on
+//   row 1 (it sees nothing once the box's top is 40 above the screen), so that ground is row
+//   2's top, playerY 30, and the top of the jump -139. The Reset frame stores prevY 0.
 // - hitPoint is 100 less 20 a frame of contact, and reaching 0 loses the game at once: a
 //   multiple of 20 from 0 to 100, and 0 only once play has ended.
 // - score is 100 a hit: a multiple of 100, never negative; or the largest 32-bit value, where
@@ -25,20 +27,18 @@
 #include <cstdint>
 #include <string>
 
-#include "play/movement.h"
 
 namespace play_bounds {
 
-constexpr int32_t StartPlayerY = 840;
-constexpr int32_t Gravity = 2;
+constexpr int32_t HighestStandingY = 2 * 40 - 50;
+constexpr int32_t JumpHeight = 169;
+constexpr int32_t HighestPlayerY = HighestStandingY - JumpHeight;
+static_assert(HighestPlayerY == -139);
 
-// The highest point a player can reach, from the worst start a game can have.
-constexpr int32_t HighestPlayerY() {
-  int64_t y = StartPlayerY;
-  for (int64_t v = StartPlayerY - LowestPlayerY + Gravity; v < 0; v += Gravity) y += v;
-  return static_cast<int32_t>(y);
-}
-static_assert(HighestPlayerY() == -20'970'980);
+constexpr int32_t FallLine = 980;
+constexpr int32_t FallSpeedCap = 18;
+constexpr int32_t LowestPlayerY = FallLine - 1 + 2 * FallSpeedCap;
+static_assert(LowestPlayerY == 1015);
 
 }  // namespace play_bounds
 
