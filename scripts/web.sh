@@ -10,10 +10,13 @@
 #                           build, then test it: every replay under node gives the output of the
 #                           native build's replay tool (NATIVE_BUILD, build/ unless given) byte
 #                           for byte, and the page is played in headless Chromium
+#
+# TESSARUN_WEB_BUILD names the build folder (build-web/ unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
-build_dir=$source_dir/build-web
+# Another build folder may be named, to keep two builds apart.
+build_dir=${TESSARUN_WEB_BUILD:-$source_dir/build-web}
 # puppeteer-core for the browser test; it downloads no browser (Debian's chromium is used).
 node_cache=${TESSARUN_WEB_CACHE:-$HOME/.cache/tessarun-web}
 puppeteer_version=24
