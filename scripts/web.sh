@@ -69,8 +69,12 @@ case ${1:-build} in
     Build
     tests/robustness/determinism.sh --frames 20000 "$native" \
       "$build_dir/tools/replay/tessarun-replay.js"
-    NODE_PATH=$node_cache/node_modules node tests/web/page_test.js "$build_dir/site" \
-      "$build_dir/tools/replay/tessarun-replay.js"
+    # Every browser test of tests/web, each given the site and the replay tool.
+    for test in tests/web/*_test.js; do
+      echo "== $test"
+      NODE_PATH=$node_cache/node_modules node "$test" "$build_dir/site" \
+        "$build_dir/tools/replay/tessarun-replay.js"
+    done
     ;;
   *)
     echo "usage: $0 [serve [PORT] | test]" >&2

@@ -20,86 +20,11 @@
 
 const {execFileSync, spawnSync} = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
-const {serve} = require('../../tools/web/serve.js');
-
-const [site, replayTool] = process.argv.slice(2).map(p => p && path.resolve(p));
-if (!site || !replayTool || !fs.existsSync(path.join(site, 'index.html'))) {
-  console.error('usage: node tests/web/page_test.js SITE REPLAY_JS');
-  process.exit(2);
-}
-const sourceDir = path.resolve(__dirname, '../..');
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tessarun-web-'));
-const Viewport = {width: 1366, height: 768};
-
-let failures = 0;
-function check(passed, what) {
-  console.log(`${passed ? 'ok  ' : 'FAIL'}  ${what}`);
-  if (!passed) failures++;
-}
-
-const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
-
-// The game polls keys once a frame: a key is held across several frames.
-async function hold(page, key, ms) {
-  await page.keyboard.down(key);
-  await sleep(ms);
-  await page.keyboard.up(key);
-}
-
-// ImageMagick's root mean square difference of two pictures, 0 (same) to 1.
-function difference(a, b) {
-  const result = spawnSync('compare', ['-metric', 'RMSE', a, b, 'null:'], {encoding: 'utf8'});
-  const parts = /\(([\d.e-]+)\)/.exec(result.stderr);
-  if (!parts) throw new Error('compare gave no figure: ' + result.stderr);
-  return Number(parts[1]);
-}
-
-function crop(picture, geometry, name) {
-  const out = path.join(work, name);
-  execFileSync('convert', [picture, '-crop', geometry, '+repage', out]);
-  return out;
-}
-
-async function shot(page, name) {
-  const file = path.join(work, name);
-  await page.screenshot({path: file});
-  return file;
-}
-
-function percentile(sorted, p) {
-  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
-}
-
-// A page of its own, its errors counted.
-async function openPage(browser, url, what) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport(Viewport);
-  const errors = [];
-  page.on('pageerror', error => errors.push('page error: ' + error.message));
-  page.on('console', message => {
-    if (message.type() === 'error') errors.push('console error: ' + message.text());
-  });
-  const finish = async (allowed = []) => {
-    const unexpected = errors.filter(e => !allowed.some(pattern => pattern.test(e)));
-    check(unexpected.length === 0, `${what}: no page errors${unexpected.length ? ': ' + unexpected.join('; ') : ''}`);
-    await context.close();
-  };
-  await page.goto(url);
-  return {page, finish};
-}
-
-async function framesShown(page) {
-  return page.evaluate(() => (window.Module && Module.frameStats ? Module.frameStats.frameTimes.length : 0));
-}
-
-async function waitForFrames(page, count, timeout = 30000) {
-  await page.waitForFunction(n => window.Module && Module.frameStats &&
-                             Module.frameStats.frameTimes.length >= n, {timeout}, count);
-}
+const {
+  Viewport, check, crop, difference, framesShown, hold, openPage, percentile, run, shot, sleep,
+  sourceDir, waitForFrames, work,
+} = require('./browser.js');
 
 async function titleAndPlay(browser, url) {
   const {page, finish} = await openPage(browser, url, 'title and play');
@@ -269,7 +194,7 @@ async function endOfGame(browser, url) {
 }
 
 // The site with map.csv left out of the data package's list of files: the game finds it nowhere.
-async function missingLevelFile(browser, url) {
+async function missingLevelFile(browser, url, site, replayTool) {
   const script = fs.readFileSync(path.join(site, 'tessarun.js'), 'utf8');
   const entry = /\{"filename":"\/map\.csv","start":\d+,"end":\d+\},?/.exec(script);
   check(entry !== null, 'the data package lists map.csv');
@@ -317,33 +242,12 @@ async function missingLevelFile(browser, url) {
   await context.close();
 }
 
-async function main() {
-  const server = await serve(site, 0);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--hide-scrollbars'],
-  });
-  try {
-    await titleAndPlay(browser, url);
-    await endOfGame(browser, url);
-    await missingLevelFile(browser, url);
-  } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(work, {recursive: true, force: true});
+run('the page', async ({browser, url, site, args: [replayTool]}) => {
+  if (!replayTool) {
+    console.error('usage: node tests/web/page_test.js SITE REPLAY_JS');
+    process.exit(2);
   }
-  if (failures) {
-    console.log(`${failures} check(s) failed`);
-    process.exit(1);
-  }
-  console.log('the page: every check passed');
-}
-
-main().catch(error => {
-  console.error(error);
-  process.exit(1);
+  await titleAndPlay(browser, url);
+  await endOfGame(browser, url);
+  await missingLevelFile(browser, url, site, replayTool);
 });

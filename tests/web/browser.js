@@ -1,0 +1,132 @@
+// What the browser tests of the page share: the site served on 127.0.0.1 and Debian's chromium
+// started headless (puppeteer-core), checks that print "ok" or "FAIL", keys held across frames,
+// screenshots compared with ImageMagick, and a page of its own whose errors are counted.
+//
+// A test file calls run(name, async ({browser, url, site, work}) => { ... }) once; the process
+// exits with status 1 when a check failed, 2 when it was called wrong.
+'use strict';
+
+const {execFileSync, spawnSync} = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const {serve} = require('../../tools/web/serve.js');
+
+const sourceDir = path.resolve(__dirname, '../..');
+const Viewport = {width: 1366, height: 768};
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tessarun-web-'));
+
+let failures = 0;
+function check(passed, what) {
+  console.log(`${passed ? 'ok  ' : 'FAIL'}  ${what}`);
+  if (!passed) failures++;
+}
+
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// The game polls keys once a frame: a key is held across several frames.
+async function hold(page, key, ms) {
+  await page.keyboard.down(key);
+  await sleep(ms);
+  await page.keyboard.up(key);
+}
+
+// ImageMagick's root mean square difference of two pictures, 0 (same) to 1.
+function difference(a, b) {
+  const result = spawnSync('compare', ['-metric', 'RMSE', a, b, 'null:'], {encoding: 'utf8'});
+  const parts = /\(([\d.e-]+)\)/.exec(result.stderr);
+  if (!parts) throw new Error('compare gave no figure: ' + result.stderr);
+  return Number(parts[1]);
+}
+
+function crop(picture, geometry, name) {
+  const out = path.join(work, name);
+  execFileSync('convert', [picture, '-crop', geometry, '+repage', out]);
+  return out;
+}
+
+async function shot(page, name) {
+  const file = path.join(work, name);
+  await page.screenshot({path: file});
+  return file;
+}
+
+function percentile(sorted, p) {
+  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * p))];
+}
+
+// A page of its own in a fresh browser context, its errors counted. `viewport` is puppeteer's
+// (a 1366 x 768 desktop unless given); `beforeLoad(page)` runs before the page is opened.
+async function openPage(browser, url, what, {viewport = Viewport, beforeLoad} = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(viewport);
+  const errors = [];
+  page.on('pageerror', error => errors.push('page error: ' + error.message));
+  page.on('console', message => {
+    if (message.type() === 'error') errors.push('console error: ' + message.text());
+  });
+  const finish = async (allowed = []) => {
+    const unexpected = errors.filter(e => !allowed.some(pattern => pattern.test(e)));
+    check(unexpected.length === 0, `${what}: no page errors${unexpected.length ? ': ' + unexpected.join('; ') : ''}`);
+    await context.close();
+  };
+  if (beforeLoad) await beforeLoad(page);
+  await page.goto(url);
+  return {page, context, finish};
+}
+
+async function framesShown(page) {
+  return page.evaluate(() => (window.Module && Module.frameStats ? Module.frameStats.frameTimes.length : 0));
+}
+
+async function waitForFrames(page, count, timeout = 30000) {
+  await page.waitForFunction(n => window.Module && Module.frameStats &&
+                             Module.frameStats.frameTimes.length >= n, {timeout}, count);
+}
+
+function launchBrowser() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync',
+           '--hide-scrollbars'],
+  });
+}
+
+// Serves SITE (the first argument), starts the browser, runs `body`, and ends the process with
+// the checks' verdict. Further arguments are handed to `body` as `args`.
+function run(name, body) {
+  const [site, ...args] = process.argv.slice(2).map(p => p && path.resolve(p));
+  if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
+    console.error(`usage: node ${path.relative(process.cwd(), process.argv[1])} SITE ...`);
+    process.exit(2);
+  }
+  (async () => {
+    const server = await serve(site, 0);
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    const browser = await launchBrowser();
+    try {
+      await body({browser, url, site, args, server});
+    } finally {
+      await browser.close();
+      server.close();
+      fs.rmSync(work, {recursive: true, force: true});
+    }
+    if (failures) {
+      console.log(`${failures} check(s) failed`);
+      process.exit(1);
+    }
+    console.log(`${name}: every check passed`);
+  })().catch(error => {
+    console.error(error);
+    process.exit(1);
+  });
+}
+
+module.exports = {
+  Viewport, check, crop, difference, framesShown, hold, openPage, percentile, run, shot, sleep,
+  sourceDir, waitForFrames, work,
+};
