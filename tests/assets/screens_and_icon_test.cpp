@@ -64,7 +64,9 @@ TEST(Icon, EverySizeIsTheSameArtInWholePixels) {
   const PixelArt art = ShippedArt();
   const Image frame = art.Render("icon");
   ASSERT_EQ(frame.width(), 16);
-  for (int size : IconSizes) {
+  std::vector<int> sizes(IconSizes.begin(), IconSizes.end());
+  sizes.insert(sizes.end(), WebIconSizes.begin(), WebIconSizes.end());
+  for (int size : sizes) {
     const Image icon = MakeIcon(art, size);
     ASSERT_EQ(icon.width(), size);
     ASSERT_EQ(icon.height(), size);

@@ -4,8 +4,8 @@
 //   tessarun-assets SOURCES OUT WAV [--route REPLAY]
 //
 // SOURCES is tools/assets, OUT the folder the game runs from (img/, map.csv, collision.csv
-// are written there, and the installed icons in packaging/linux/icons/hicolor/), WAV where
-// the music goes. --route also writes a replay script that wins
+// are written there, the installed icons in packaging/linux/icons/hicolor/ and the web page's
+// in packaging/web/), WAV where the music goes. --route also writes a replay script that wins
 // the level with the fewest jumps. The level is checked first; a broken rule stops everything
 // with a message and status 1.
 #include <cstdio>
@@ -99,6 +99,8 @@ int Run(const std::string& sources, const std::string& out, const std::string& w
     SavePng(MakeIcon(art, size), folder + "/tessarun.png");
     iconPngs.push_back(ReadBinaryFile(folder + "/tessarun.png"));
   }
+  std::filesystem::create_directories(out + "/packaging/web");
+  for (int size : WebIconSizes) SavePng(MakeIcon(art, size), out + "/packaging/web/icon-" + std::to_string(size) + ".png");
   std::filesystem::create_directories(out + "/packaging/windows");
   WriteFile(out + "/packaging/windows/tessarun.ico", IcoFile(iconPngs));
 
