@@ -72,6 +72,8 @@ printf '0\n' > collision.csv
 printf -- '-\nEnter\nRight Jump\n' > bad.replay
 expect "unknown key" 2 "bad.replay:3: unknown key 'Jump' (keys are Enter Space Escape Left Right B, or - for none)" "$replay" bad.replay
 expect "bad repeat" 2 "<stdin>:2: repeat count '*0' is not a whole number of frames" "$replay" - <<< $'# comment\nRight *0'
+expect "repeat too large" 2 "<stdin>:1: repeat count '*99999999999999999999' is too large (at most 9223372036854775807 frames)" "$replay" - <<< 'Right *99999999999999999999'
+expect "negative repeat" 2 "<stdin>:1: repeat count '*-99999999999999999999' is not a whole number of frames" "$replay" - <<< 'Right *-99999999999999999999'
 expect "missing script" 2 "tessarun-replay: cannot read nowhere.replay: No such file or directory" "$replay" nowhere.replay
 header=$(printf 'frame\tgameState\tplayerX\tplayerY\tprevY\tairborne\tplayerFacingLeft\tscrollX\tbgX\tshotActive\tshotX\tshotY\tshotVelocity\tscore\thitPoint\tplayerPicture\tenemyPicture')
 expect "script runs out" 0 "$header
@@ -81,6 +83,12 @@ $(printf '1\t1\t100\t840\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t100\t-\t-')
 $(printf '2\t2\t100\t840\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t100\t-\t-')
 $(printf '3\t0\t100\t840\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t100\tidle0\tenemy0')
 exit 0" "$replay" - <<< $'-\nEnter\nEscape*2'
+# A script saved by a Windows editor begins with a byte-order mark: it plays as without one.
+printf -- '-\nEnter\nRight*3\n' > plain.replay
+printf '\xEF\xBB\xBF-\r\nEnter\r\nRight*3\r\n' > marked.replay
+expect "script with a byte-order mark" 0 "$("$replay" plain.replay 2>&1)" "$replay" marked.replay
+printf '\xEF\xBB\xBFJump\n' > marked.replay
+expect "byte-order mark before a bad line" 2 "marked.replay:1: unknown key 'Jump' (keys are Enter Space Escape Left Right B, or - for none)" "$replay" marked.replay
 rm map.csv
 expect "level missing" 1 "map.csv: cannot open it in $work: No such file or directory
 $header

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <limits>
 
 #include "platform/platform.h"
 
@@ -41,6 +42,10 @@ std::string ReadLine(std::string_view line, ReplayScript::Run& run) {
   if (!words.empty() && words.back().front() == '*') {
     std::string_view count = words.back().substr(1);
     auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), run.frames);
+    if (error == std::errc::result_out_of_range && end == count.data() + count.size() &&
+        count.front() != '-')
+      return "repeat count '" + std::string(words.back()) + "' is too large (at most " +
+             std::to_string(std::numeric_limits<int64_t>::max()) + " frames)";
     if (error != std::errc() || end != count.data() + count.size() || run.frames < 1)
       return "repeat count '" + std::string(words.back()) + "' is not a whole number of frames";
     words.pop_back();
@@ -71,6 +76,8 @@ std::string ReplayKeyNames(uint8_t keys) {
 }
 
 std::optional<ReplayScript> ParseReplayScript(std::string_view text, std::string& error) {
+  // Editors on Windows begin a UTF-8 file with a byte-order mark; it is no part of the first line.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   ReplayScript script;
   int64_t lineNumber = 0;
   while (!text.empty()) {

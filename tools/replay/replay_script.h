@@ -7,7 +7,8 @@
 //
 // Key names: Enter Space Escape Left Right B (in any case). A line's keys are held from the end
 // of the previous frame until the end of its own, so the waits and the Escape check that come
-// before a frame see that frame's keys.
+// before a frame see that frame's keys. A UTF-8 byte-order mark before the first line, which
+// Windows editors write, is skipped.
 #pragma once
 
 #include <cstdint>
