@@ -51,6 +51,32 @@ expect "render" 0 "" "$level" render level.png
 size=$(identify -format '%wx%h' level.png 2>/dev/null)
 [ "$size" = "5760x1080" ] || fail "render: picture is $size"
 
+# OUT that is one of the level's own files, by whatever name, is refused and the file kept.
+cp map.csv map.kept
+cp collision.csv collision.kept
+ln map.csv hard-link.png
+while read -r out file; do
+  expect "render over $file named $out" 2 "tessarun-level: render $out would write over the level's $file; OUT is the PNG to write, e.g. level.png" "$level" render "$out"
+done <<CASES
+map.csv map.csv
+./map.csv map.csv
+$work/map.csv map.csv
+hard-link.png map.csv
+collision.csv collision.csv
+../${work##*/}/collision.csv collision.csv
+CASES
+cmp -s map.csv map.kept && cmp -s collision.csv collision.kept || fail "a refused render changed a level file"
+rm hard-link.png map.kept collision.kept
+
+# Output that does not reach its file is a failure: one line on stderr naming the file, status 1.
+full() { "$@" > /dev/full; }
+expect "dump to a full disk" 1 "tessarun-level: cannot write standard output: No space left on device" full "$level" dump
+expect "check to a full disk, nothing to say" 0 "" full "$level" check
+expect "render to a full disk" 1 "/dev/full: cannot write it: No space left on device" "$level" render /dev/full
+expect "render into a missing folder" 1 "nowhere/level.png: cannot write it: No such file or directory" "$level" render nowhere/level.png
+expect "render into a folder" 1 "img: cannot write it: Is a directory" "$level" render img
+expect "replay to a full disk" 1 "tessarun-replay: cannot write standard output: No space left on device" full "$replay" - <<< $'-\nEnter\nRight*3'
+
 # Problems in both files, every one listed with its place.
 printf '1,16\n0,1234567890\n' > map.csv
 printf '0,2\n' > collision.csv
@@ -60,6 +86,7 @@ collision.csv:1:3: value 2 is outside 0 to 1" "$level" check
 expect "dump of a bad level" 1 "map.csv:1:3: value 16 is outside 0 to 15
 map.csv:2:3: value of 10 characters is too long (at most 9)
 collision.csv:1:3: value 2 is outside 0 to 1" "$level" dump
+expect "check of a bad level to a full disk" 1 "tessarun-level: cannot write standard output: No space left on device" full "$level" check
 rm map.csv
 expect "check without map.csv" 1 "map.csv: cannot open it in $work: No such file or directory
 collision.csv:1:3: value 2 is outside 0 to 1" "$level" check

@@ -5,19 +5,29 @@
 //                                  game would accept both files, 1 otherwise
 //   tessarun-level dump            the grids as the game holds them after loading
 //   tessarun-level render OUT.png  the whole level as one 5760 x 1080 picture, tiles over black
+//
+// Exit status: 0 for a good level, 1 when a level file has problems or cannot be read or the
+// output cannot be written, 2 for a command it does not know or an OUT that is one of the level's
+// own files.
+//
 // The tool keeps its own main: SDL is not to replace it with one of its own (as on Windows).
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "stage/level_file.h"
+#include "tools/standard_output.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int TileSize = 40;
 
@@ -77,7 +87,101 @@ int Dump() {
   return 0;
 }
 
+// A path as the command line and the game give it: UTF-8 text.
+fs::path PathOf(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+// Both name one file, whatever the names: "./map.csv", an absolute path, a link.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::equivalent(PathOf(a), PathOf(b), error);
+}
+
+// The bytes of a file being made in memory, and where the next write goes.
+struct Memory {
+  std::string bytes;
+  size_t at = 0;
+};
+
+Memory& MemoryOf(SDL_RWops* file) { return *static_cast<Memory*>(file->hidden.unknown.data1); }
+
+Sint64 SDLCALL MemorySize(SDL_RWops* file) { return static_cast<Sint64>(MemoryOf(file).bytes.size()); }
+
+Sint64 SDLCALL MemorySeek(SDL_RWops* file, Sint64 offset, int whence) {
+  Memory& memory = MemoryOf(file);
+  const Sint64 from = whence == RW_SEEK_SET   ? 0
+                      : whence == RW_SEEK_CUR ? static_cast<Sint64>(memory.at)
+                                              : static_cast<Sint64>(memory.bytes.size());
+  if (from + offset < 0) return SDL_SetError("seek before the start");
+  memory.at = static_cast<size_t>(from + offset);
+  return from + offset;
+}
+
+size_t SDLCALL MemoryRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+
+size_t SDLCALL MemoryWrite(SDL_RWops* file, const void* data, size_t size, size_t count) {
+  Memory& memory = MemoryOf(file);
+  const size_t length = size * count;
+  if (memory.bytes.size() < memory.at + length) memory.bytes.resize(memory.at + length);
+  std::memcpy(memory.bytes.data() + memory.at, data, length);
+  memory.at += length;
+  return count;
+}
+
+int SDLCALL MemoryClose(SDL_RWops* file) {
+  SDL_FreeRW(file);
+  return 0;
+}
+
+// The picture as PNG bytes. It is made in memory and written by WriteFile, which checks every
+// step: saved straight to a file, SDL_image does not say when its last bytes never reach the
+// disk, and a full disk left a cut-off picture behind a status of 0.
+bool EncodePng(SDL_Surface* picture, std::string& png) {
+  Memory memory;
+  SDL_RWops* file = SDL_AllocRW();
+  if (!file) return false;
+  file->type = SDL_RWOPS_UNKNOWN;
+  file->hidden.unknown.data1 = &memory;
+  file->size = MemorySize;
+  file->seek = MemorySeek;
+  file->read = MemoryRead;
+  file->write = MemoryWrite;
+  file->close = MemoryClose;
+  if (IMG_SavePNG_RW(picture, file, 1) != 0) return false;
+  png = std::move(memory.bytes);
+  return true;
+}
+
+// Writes the bytes to the file named, checking the writing, the flushing and the closing; says
+// why on stderr when any fails.
+bool WriteFile(const char* name, const std::string& bytes) {
+  std::FILE* file = std::fopen(name, "wb");
+  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                 std::fflush(file) == 0;
+  int error = errno;
+  if (file && std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) std::fprintf(stderr, "%s: cannot write it: %s\n", name, std::strerror(error));
+  return written;
+}
+
+// OUT is where the picture goes, never one of the level's own files: "render map.csv" would
+// otherwise put a picture where the level was, without a word.
+bool IsLevelFile(const char* out) {
+  for (const LevelFile& file : {MapFile, CollisionFile})
+    if (SameFile(out, file.name)) {
+      std::fprintf(stderr,
+                   "tessarun-level: render %s would write over the level's %s; OUT is the PNG to "
+                   "write, e.g. level.png\n",
+                   out, file.name);
+      return true;
+    }
+  return false;
+}
+
 int Render(const char* out) {
+  if (IsLevelFile(out)) return 2;
   const auto map = Read(MapFile, stderr);
   if (!map) return 1;
   SDL_Surface* sheet = IMG_Load("img/tiled.png");
@@ -101,11 +205,12 @@ int Render(const char* out) {
       SDL_Rect to{column * TileSize, row * TileSize, TileSize, TileSize};
       SDL_BlitSurface(sheet, &from, level, &to);
     }
-  const bool saved = IMG_SavePNG(level, out) == 0;
-  if (!saved) std::fprintf(stderr, "%s: cannot write it: %s\n", out, IMG_GetError());
+  std::string png;
+  const bool encoded = EncodePng(level, png);
+  if (!encoded) std::fprintf(stderr, "%s: cannot make the picture: %s\n", out, IMG_GetError());
   SDL_FreeSurface(level);
   SDL_FreeSurface(sheet);
-  return saved ? 0 : 1;
+  return encoded && WriteFile(out, png) ? 0 : 1;
 }
 
 int Usage() {
@@ -118,8 +223,16 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "check") == 0) return Check();
-  if (argc == 2 && std::strcmp(argv[1], "dump") == 0) return Dump();
-  if (argc == 3 && std::strcmp(argv[1], "render") == 0) return Render(argv[2]);
-  return Usage();
+  int status;
+  if (argc == 2 && std::strcmp(argv[1], "check") == 0)
+    status = Check();
+  else if (argc == 2 && std::strcmp(argv[1], "dump") == 0)
+    status = Dump();
+  else if (argc == 3 && std::strcmp(argv[1], "render") == 0)
+    status = Render(argv[2]);
+  else
+    return Usage();
+  // The problems and the grids are worth nothing unless they reached their file.
+  if (!CloseStandardOutput("tessarun-level") && status == 0) status = 1;
+  return status;
 }

@@ -2,13 +2,14 @@
 // sound/) with its keys taken from SCRIPT, or from standard input for "-", and prints what
 // happened frame by frame. The way to reproduce any game exactly.
 //
-// Exit status: the game's own when it ended by itself, 0 when the script ran out first, 2 when
-// the script cannot be read.
+// Exit status: the game's own when it ended by itself, 0 when the script ran out first, 1 when
+// the output cannot be written, 2 when the script cannot be read.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "tools/replay/replay.h"
+#include "tools/standard_output.h"
 
 namespace {
 
@@ -53,6 +54,6 @@ int main(int argc, char** argv) {
   static char outputBuffer[1 << 16];
   std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
   const ReplayResult result = RunReplay(*script, stdout);
-  std::fflush(stdout);
+  if (!CloseStandardOutput("tessarun-replay")) return 1;
   return result.gameEnded ? result.exitCode : 0;
 }
