@@ -6,11 +6,15 @@
 //     makes the page fullscreen and F11 takes it back;
 //   - Enter starts play, Right runs (the hero leaves the place he started from), frames come at
 //     60 a second: the intervals' median and share under 20 ms, the game's work per frame;
-//   - a hidden page stands still with its sound held, and goes on when shown again;
+//   - a hidden page stands still with its sound held, and goes on when shown again: hidden as
+//     a test may fake it (the page's visibility state), and as a browser hides it (another tab
+//     brought to the front), the title music playing;
 //   - Escape held after play ends the game: the page says so, and "Play again" gives the title
 //     (on a page never clicked before its keys: the keyboard works without a first click);
 //   - a level file missing: the page shows the message the replay tool gives for the same
 //     fault, and the game has ended;
+//   - a file of the site missing (the game's data, its wasm, its script): the page names it and
+//     says that reloading may help, and its Reload button starts the game once the file is back;
 //   - no page errors, no console errors anywhere.
 //
 //   NODE_PATH=<folder with puppeteer-core> node tests/web/page_test.js SITE REPLAY_JS
@@ -165,6 +169,59 @@ async function titleAndPlay(browser, url) {
   await finish();
 }
 
+// Another tab brought to the front hides the page as a browser does: its animation frames stop,
+// and with them the game's frames, so the page itself holds the sound. Its audio clock stands
+// still (no sound plays) until the game's tab is in front again; then the music and the game
+// go on.
+async function hiddenByAnotherTab(browser, url) {
+  const {page, context, finish} = await openPage(browser, url, 'hidden by another tab');
+  await waitForFrames(page, 2);
+  await hold(page, 'KeyB', 120);  // the first key: the title music starts
+  await page.waitForFunction(() => Module.audioContext && Module.audioContext.state === 'running' &&
+                             Module.sounds[1].playing.length === 1, {timeout: 5000})
+      .catch(() => {});
+  const sound = () => page.evaluate(() => ({
+    hidden: document.hidden,
+    state: Module.audioContext ? Module.audioContext.state : 'not made',
+    clock: Module.audioContext ? Module.audioContext.currentTime : 0,
+    playing: Module.sounds[1].playing.length,
+    frames: Module.frameStats.frameTimes.length,
+  }));
+  const before = await sound();
+  check(before.state === 'running' && before.playing === 1,
+        `the title music plays before the page is hidden (${before.state}, ${before.playing} playing)`);
+
+  const other = await context.newPage();
+  await other.bringToFront();
+  await sleep(300);
+  const hiddenA = await sound();
+  await sleep(1000);
+  const hiddenB = await sound();
+  check(hiddenA.hidden && hiddenA.state === 'suspended' && hiddenB.clock === hiddenA.clock,
+        `another tab in front: the page is hidden (${hiddenA.hidden}), its sound ${hiddenA.state}, ` +
+        `its audio clock stands still (${hiddenA.clock.toFixed(3)} s, 1 s later ${hiddenB.clock.toFixed(3)} s)`);
+  check(hiddenB.frames - hiddenA.frames <= 1,
+        `the game stands still behind another tab (${hiddenB.frames - hiddenA.frames} frames in 1 s)`);
+
+  await page.bringToFront();
+  await page.waitForFunction(() => Module.audioContext.state === 'running', {timeout: 3000})
+      .catch(() => {});
+  const shownA = await sound();
+  await sleep(500);
+  const shownB = await sound();
+  check(!shownA.hidden && shownA.state === 'running' && shownB.clock > shownA.clock + 0.2 &&
+        shownB.playing === 1,
+        `in front again: the sound ${shownA.state}, its clock goes on (+${(shownB.clock - shownA.clock).toFixed(3)} s ` +
+        `in 0.5 s), the music still playing (${shownB.playing})`);
+  check(shownB.frames - shownA.frames > 15, `in front again, the game goes on (${shownB.frames - shownA.frames} frames in 0.5 s)`);
+  const title = await shot(page, 'tab-title.png');
+  await hold(page, 'Enter', 120);
+  await sleep(300);
+  check(difference(await shot(page, 'tab-play.png'), title) > 0.1, 'in front again, Enter starts play');
+  await other.close();
+  await finish();
+}
+
 async function endOfGame(browser, url) {
   const {page, finish} = await openPage(browser, url, 'end of the game');
   await waitForFrames(page, 2);
@@ -242,12 +299,56 @@ async function missingLevelFile(browser, url, site, replayTool) {
   await context.close();
 }
 
+// A file of the site that the host does not have: the page names it and says that reloading
+// may help, instead of loading for ever. Once the file is there again, Reload starts the game.
+const MissingSiteFiles = [
+  ['tessarun.data', 'the game\'s pictures, sound and level'],
+  ['tessarun.wasm', 'the game\'s code'],
+  ['tessarun.js', 'the script that starts the game'],
+];
+
+async function missingSiteFile(browser, url, [file, what]) {
+  let missing = true;
+  const {page, finish} = await openPage(browser, url, `${file} missing`, {
+    beforeLoad: async page => {
+      await page.setRequestInterception(true);
+      page.on('request', request => {
+        if (missing && new URL(request.url()).pathname.endsWith('/' + file)) {
+          request.respond({status: 404, contentType: 'text/plain', body: 'not found\n'});
+        } else {
+          request.continue();
+        }
+      });
+    },
+  });
+  await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 20000})
+      .catch(() => {});
+  const shown = await page.evaluate(() => ({
+    message: document.getElementById('message').hidden ? '' : document.getElementById('message-text').textContent,
+    loading: !document.getElementById('loading').hidden,
+    button: document.getElementById('again').hidden ? '' : document.getElementById('again').textContent,
+  }));
+  check(shown.message.includes(file) && /reload/i.test(shown.message) && !shown.loading &&
+        shown.button === 'Reload',
+        `${file} (${what}) missing: the page says "${shown.message.replace(/\n/g, ' ')}", ` +
+        `a "${shown.button}" button${shown.loading ? ', still loading' : ''}`);
+  missing = false;
+  await page.click('#again');
+  await page.waitForNavigation({timeout: 10000}).catch(() => {});
+  await waitForFrames(page, 2).catch(() => {});
+  check(await framesShown(page) >= 2, `${file} back: Reload starts the game`);
+  // The browser itself reports the failed request on the console.
+  await finish([/Failed to load resource: the server responded with a status of 404/]);
+}
+
 run('the page', async ({browser, url, site, args: [replayTool]}) => {
   if (!replayTool) {
     console.error('usage: node tests/web/page_test.js SITE REPLAY_JS');
     process.exit(2);
   }
   await titleAndPlay(browser, url);
+  await hiddenByAnotherTab(browser, url);
   await endOfGame(browser, url);
   await missingLevelFile(browser, url, site, replayTool);
+  for (const missing of MissingSiteFiles) await missingSiteFile(browser, url, missing);
 });

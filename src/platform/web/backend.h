@@ -22,10 +22,6 @@ void StopEvents();
 void StartKeyboard();
 void StopKeyboard();
 
-// --- sound.cpp ---
-// Holds every playing sound where it is, or lets it go on.
-void PauseSound(bool paused);
-
 // --- images.cpp ---
 // Decodes the next picture not yet decoded, if any, once the game has shown a first picture:
 // called between frames, so start-up does not wait for pictures the first screens do not show.

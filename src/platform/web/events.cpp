@@ -2,8 +2,9 @@
 // wait here hands the browser its thread back until the wait is over.
 //
 // A hidden page (another tab chosen, the browser minimised) is the desktop's window without
-// focus: PumpMessages waits until the page is shown again, with the sound paused, so the whole
-// game stands still. The page never reports the window closed: closing the tab ends everything.
+// focus: PumpMessages waits until the page is shown again, so the whole game stands still (the
+// page holds the sound meanwhile: page.js). The page never reports the window closed: closing
+// the tab ends everything.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -50,10 +51,8 @@ using namespace tessarun::web;
 
 int PumpMessages() {
   if (hidden) {
-    PauseSound(true);
     WaitUntilShown();
     hidden = false;
-    PauseSound(false);
   }
   return 0;
 }

@@ -3,7 +3,8 @@
 // plays at most maxPlays times at once; one more play stops the oldest. Browsers let sound start
 // only after the player's first key or click: the page makes the AudioContext then (page.js),
 // and plays asked for before it, or before their sound was decoded, start once both are there,
-// from their beginning: the title music starts at the first key. No WebAudio: LoadSound gives
+// from their beginning: the title music starts at the first key. The page holds the sound while
+// it is hidden and silences it once the game has ended (page.js). No WebAudio: LoadSound gives
 // -1, and the game plays silently.
 #include <emscripten/emscripten.h>
 
@@ -68,20 +69,9 @@ EM_JS(void, StopInBrowser, (int handle), {
   for (const source of sound.playing.splice(0)) source.stop();
 });
 
-EM_JS(void, PauseInBrowser, (int paused), {
-  const context = Module['audioContext'];
-  if (!context) return;
-  if (paused) context.suspend();
-  else context.resume();
-});
-
 bool ValidSound(int sound) { return sound > 0 && sound <= soundCount; }
 
 }  // namespace
-
-void PauseSound(bool paused) {
-  if (soundCount > 0) PauseInBrowser(paused ? 1 : 0);
-}
 
 }  // namespace tessarun::web
 

@@ -79,7 +79,6 @@ int EndPlatform() {
   page.started = false;
   StopKeyboard();
   StopEvents();
-  PauseSound(true);
   return 0;
 }
 

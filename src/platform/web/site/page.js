@@ -59,6 +59,45 @@
   window.addEventListener('keydown', resumeSound, true);
   window.addEventListener('pointerdown', resumeSound, true);
 
+  // A hidden page (another tab chosen, the browser minimised) holds the sound and lets it go on
+  // when shown. The page does it, not the game: the game's frames wait for the browser's
+  // animation frames, which stop while the page is hidden. Once the game has ended its sound
+  // stays silent.
+  let soundEnded = false;
+  document.addEventListener('visibilitychange', () => {
+    const audioContext = window.Module.audioContext;
+    if (!audioContext || soundEnded) return;
+    if (document.hidden) audioContext.suspend().catch(() => {});
+    else audioContext.resume().catch(() => {});
+  });
+  function endSound() {
+    soundEnded = true;
+    if (window.Module.audioContext) window.Module.audioContext.close().catch(() => {});
+  }
+
+  // A file of the game that cannot be loaded (the host lost it, the network went away) is named
+  // on the page, instead of a loading bar that never ends. The game's code (tessarun.js) is a
+  // script element: its failure is an error event that does not bubble, seen here in the
+  // capturing phase. The data (tessarun.data) is fetched by emscripten's loader, which throws
+  // an error naming the file, uncaught. The wasm is fetched by Module.instantiateWasm below.
+  const GameFiles = ['tessarun.js', 'tessarun.wasm', 'tessarun.data'];
+  let gameStarted = false;
+  function fileNotLoaded(file) {
+    if (gameStarted || !message.hidden) return;  // the first file missing is the one named
+    loading.hidden = true;
+    showMessage(`The game's file ${file} could not be loaded.\nReloading the page may help.`);
+    element('again').textContent = 'Reload';
+    element('again').hidden = false;
+  }
+  window.addEventListener('error', event => {
+    const script = event.target instanceof HTMLScriptElement ? event.target.src : '';
+    const named = script || (event instanceof ErrorEvent ? String(event.message) : '');
+    const file = GameFiles.find(name => named.split(/[/?#\s]/).includes(name));
+    if (!file || gameStarted) return;
+    event.preventDefault();  // the page says it; no "uncaught error" besides
+    fileNotLoaded(file);
+  }, true);
+
   element('fullscreen').addEventListener('click', event => {
     toggleFullscreen();
     event.currentTarget.blur();  // keys go to the game, not to the button
@@ -78,7 +117,23 @@
       const parts = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(status || '');
       if (parts) progress.value = Number(parts[1]) / Number(parts[2]);
     },
+    // The game's code, compiled while it downloads (as emscripten does it), or once it is all
+    // there where the host does not call it application/wasm; a file that cannot be loaded is
+    // named on the page.
+    instantiateWasm: (imports, receiveInstance) => {
+      const file = 'tessarun.wasm';
+      fetch(file, {credentials: 'same-origin'}).then(response => {
+        if (!response.ok) throw new Error(`${file}: ${response.status} ${response.statusText}`);
+        return WebAssembly.instantiateStreaming(response.clone(), imports).catch(() =>
+            response.arrayBuffer().then(bytes => WebAssembly.instantiate(bytes, imports)));
+      }).then(result => receiveInstance(result.instance, result.module), error => {
+        console.warn(`Tessarun: ${file} cannot be loaded: ${error}`);
+        fileNotLoaded(file);
+      });
+      return {};
+    },
     onRuntimeInitialized: () => {
+      gameStarted = true;
       Module.runtimeReadyAt = performance.now();  // for the measurements
       progress.value = 1;
     },
@@ -87,6 +142,7 @@
     },
     // Where the desktop game would close its window: the page says so and offers another game.
     onExit: status => {
+      endSound();
       loading.hidden = true;
       element('ended').hidden = false;
       element('again').hidden = false;
@@ -95,6 +151,7 @@
       window.tessarunExitStatus = status;
     },
     onAbort: what => {
+      endSound();
       loading.hidden = true;
       showMessage('Tessarun has stopped: ' + what);
       element('again').hidden = false;
