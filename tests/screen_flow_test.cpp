@@ -217,6 +217,54 @@ TEST_F(ScreenFlow, EscapeOnTitleAndEndScreensDoesNothing) {
   EXPECT_FALSE(game.result.gameEnded);
 }
 
+// What quits from the win and lose screens: Escape alone does nothing there; Space leaves the
+// screen, and Escape held at the check after the pause that follows (300 ms after Win, 600 ms
+// after Lose) ends the game. A line's keys are held from the end of the frame before, so the line
+// after the Space frame holds its keys through the pause and the check.
+TEST_F(ScreenFlow, OnTheEndScreensSpaceWithEscapeHeldQuits) {
+  enum Then { Stays, BackToTitle, Quits };
+  struct Case {
+    const char* name;
+    const char* script;
+    bool ground;
+    int32_t screen;
+    Then then;
+  };
+  const Case cases[] = {
+      {"lose, Escape alone", "-\nEnter\nRight*30\nEscape*60\n-", false, Lose, Stays},
+      {"lose, Space with Escape held", "-\nEnter\nRight*30\n-*3\nSpace Escape\nEscape\n-", false,
+       Lose, Quits},
+      {"lose, Space with Escape let go at once", "-\nEnter\nRight*30\n-*3\nSpace Escape\n-",
+       false, Lose, BackToTitle},
+      {"lose, Escape pressed in the pause after Space", "-\nEnter\nRight*30\n-*3\nSpace\nEscape\n-",
+       false, Lose, Quits},
+      {"win, Escape alone", "-\nEnter\nRight*560\nEscape*60\n-", true, Win, Stays},
+      {"win, Space with Escape held", "-\nEnter\nRight*560\n-*3\nSpace Escape\nEscape\n-", true,
+       Win, Quits},
+      {"win, Space with Escape let go at once", "-\nEnter\nRight*560\n-*3\nSpace Escape\n-", true,
+       Win, BackToTitle},
+  };
+  for (const Case& each : cases) {
+    const Game game = Run(each.script, each.ground);
+    const std::vector<int64_t> shown = FramesOf(game, each.screen);
+    ASSERT_GE(shown.size(), 4u) << each.name;
+    const int64_t last = static_cast<int64_t>(game.frames.size());
+    EXPECT_EQ(game.result.gameEnded, each.then == Quits) << each.name;
+    switch (each.then) {
+      case Stays:
+        EXPECT_EQ(shown.back(), last) << each.name << ": the end screen shows to the script's end";
+        break;
+      case BackToTitle:
+        EXPECT_EQ(game[shown.back() + 1].screen, Reset) << each.name << ": the title again";
+        break;
+      case Quits:
+        EXPECT_EQ(shown.back(), last) << each.name << ": no frame after the end screen's last";
+        EXPECT_EQ(game.result.exitCode, 0) << each.name;
+        break;
+    }
+  }
+}
+
 TEST_F(ScreenFlow, ClosingTheWindowEndsTheGameAtOnce) {
   struct Close {
     const char* name;
