@@ -64,7 +64,9 @@ void ShowErrorMessage(const char* text);
 int LoadImage(const char* path);
 // Cuts a sheet into count frames of frameWidth x frameHeight, `across` to a row and `down`
 // rows, left to right and then top to bottom, and stores their handles in handles[0..count).
-// A missing file or a sheet too small for across x down frames gives -1 in every entry.
+// A file that cannot be read as a picture (missing, no picture, damaged) or a sheet too small
+// for across x down frames gives -1 in every entry, and the function returns -1 for the first
+// and -2 for the second, so that the game can say which.
 int LoadImageFrames(const char* path, int count, int across, int down, int frameWidth,
                     int frameHeight, int* handles);
 

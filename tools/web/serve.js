@@ -1,6 +1,12 @@
 // A small static web server for build-web/site/: what `scripts/web.sh serve` runs and what the
-// browser test serves the site with. Files only, from the one folder, with the types browsers
-// want (application/wasm lets the browser compile the game while it downloads).
+// browser tests serve the site with. Files only, from the one folder, served as a web host
+// serves a static site:
+//   - with the types browsers want (application/wasm lets the browser compile the game while
+//     it downloads, the manifest as application/manifest+json);
+//   - gzipped when the browser accepts it, as hosts do, except what is compressed already
+//     (PNG pictures); the Content-Length is then the compressed size, as a host sends it;
+//   - with an ETag, so a browser that asks again (the page's files revalidated, the service
+//     worker filling its cache after the first visit) gets "304 Not Modified" for files it has.
 //
 //   node tools/web/serve.js FOLDER [PORT]     (PORT 0: any free port; 8000 if not given)
 'use strict';
@@ -8,6 +14,7 @@
 const fs = require('fs');
 const http = require('http');
 const path = require('path');
+const zlib = require('zlib');
 
 const Types = {
   '.html': 'text/html; charset=utf-8',
@@ -18,7 +25,38 @@ const Types = {
   '.png': 'image/png',
   '.ttf': 'font/ttf',
   '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
 };
+// Compressing these again would only cost time.
+const Compressed = new Set(['.png']);
+
+// The gzipped bytes of each file as last read, as a host keeps them: compressing the 1.6 MB
+// data package on every request would slow the measurements down.
+const gzipped = new Map();
+
+function gzipOf(file, stat, done) {
+  const key = `${file}:${stat.size}:${stat.mtimeMs}`;
+  const kept = gzipped.get(file);
+  if (kept && kept.key === key) {
+    done(null, kept.bytes);
+    return;
+  }
+  fs.readFile(file, (error, bytes) => {
+    if (error) {
+      done(error);
+      return;
+    }
+    zlib.gzip(bytes, {level: 6}, (error, packed) => {  // gzip's default level, as most hosts use
+      if (!error) gzipped.set(file, {key, bytes: packed});
+      done(error, packed);
+    });
+  });
+}
+
+function accepts(request, encoding) {
+  return (request.headers['accept-encoding'] || '').split(',')
+      .some(part => part.trim().split(';')[0] === encoding);
+}
 
 // Serves FOLDER on 127.0.0.1:PORT; resolves to the server once it listens.
 function serve(folder, port) {
@@ -42,13 +80,34 @@ function serve(folder, port) {
         response.writeHead(404, {'Content-Type': 'text/plain'}).end('not found: ' + name + '\n');
         return;
       }
-      response.writeHead(200, {
-        'Content-Type': Types[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': stat.size,
-        'Cache-Control': 'no-cache',
+      const type = path.extname(file);
+      const gzip = !Compressed.has(type) && accepts(request, 'gzip');
+      const etag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}${gzip ? '-gz' : ''}"`;
+      const headers = {
+        'Content-Type': Types[type] || 'application/octet-stream',
+        'Cache-Control': 'no-cache',  // always asked again: a new build is seen at once
+        'ETag': etag,
+        'Vary': 'Accept-Encoding',
+      };
+      const known = (request.headers['if-none-match'] || '').split(',').map(tag => tag.trim());
+      if (known.includes(etag)) {
+        response.writeHead(304, headers).end();
+        return;
+      }
+      if (!gzip) {
+        response.writeHead(200, {...headers, 'Content-Length': stat.size});
+        if (request.method === 'HEAD') response.end();
+        else fs.createReadStream(file).pipe(response);
+        return;
+      }
+      gzipOf(file, stat, (error, bytes) => {
+        if (error) {
+          response.writeHead(500, {'Content-Type': 'text/plain'}).end('cannot read ' + name + '\n');
+          return;
+        }
+        response.writeHead(200, {...headers, 'Content-Encoding': 'gzip', 'Content-Length': bytes.length});
+        response.end(request.method === 'HEAD' ? undefined : bytes);
       });
-      if (request.method === 'HEAD') response.end();
-      else fs.createReadStream(file).pipe(response);
     });
   });
   return new Promise((resolve, reject) => {

@@ -119,7 +119,7 @@ int LoadImageFrames(const char* path, int count, int across, int down, int frame
   const bool fits = across > 0 && down > 0 && frameWidth > 0 && frameHeight > 0 &&
                     static_cast<int64_t>(across) * frameWidth <= width &&
                     static_cast<int64_t>(down) * frameHeight <= height;
-  if (!fits) return -1;
+  if (!fits) return -2;
   for (int i = 0; i < count && i < across * down; ++i)
     handles[i] = AddPicture(std::string(path) + "#" + std::to_string(i), frameWidth, frameHeight);
   return 0;
