@@ -22,7 +22,9 @@ node_cache=${TESSARUN_WEB_CACHE:-$HOME/.cache/tessarun-web}
 puppeteer_version=24
 
 Install() {
-  local packages=(emscripten chromium nodejs fonts-ipafont-gothic imagemagick cmake make)
+  # python3-fonttools cuts the page's font down to the characters the game draws.
+  local packages=(emscripten chromium nodejs fonts-ipafont-gothic python3-fonttools imagemagick
+                  cmake make)
   local missing=() package
   for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -6,20 +6,26 @@
 
 (function () {
   const element = id => document.getElementById(id);
+  // What the build knows (index.html, written by cmake/web_site.cmake): the font's file, and
+  // the size of the game's data, by which the loading bar divides. The size the download
+  // reports is the compressed one where the host gzips.
+  const built = document.currentScript.dataset;
   const loading = element('loading');
   const progress = element('progress');
   const message = element('message');
 
-  // The font of the game's text, loaded beside the game's files. The game does not wait for
-  // it: the title has no text, and the font is most of the download. Lines drawn before it is
-  // there are in the browser's monospace; once it is, the game draws its lines again in it
-  // (Module.fontGeneration tells it). A font that cannot be loaded leaves the monospace.
-  const font = new FontFace('TessarunText', 'url(fonts/ipag.ttf)');
+  // The font of the game's text, loaded beside the game's files: the characters the game
+  // draws, cut from its Japanese font by the build (a few kilobytes). The game does not wait
+  // for it: the title has no text. Lines drawn before it is there are in the browser's
+  // monospace; once it is, the game draws its lines again in it (Module.fontGeneration tells
+  // it). A font that cannot be loaded leaves the monospace.
+  const fontFile = built.font || 'fonts/tessarun-text.ttf';
+  const font = new FontFace('TessarunText', `url(${fontFile})`);
   font.load().then(loaded => {
     document.fonts.add(loaded);
     window.Module.fontGeneration = (window.Module.fontGeneration || 0) + 1;
   }).catch(error => {
-    console.warn('Tessarun: the font fonts/ipag.ttf cannot be loaded: ' + error);
+    console.warn(`Tessarun: the font ${fontFile} cannot be loaded: ${error}`);
   });
 
   function showMessage(text) {
@@ -98,6 +104,30 @@
     fileNotLoaded(file);
   }, true);
 
+  // The site kept for playing offline (sw.js), asked for once the game shows: then the
+  // worker's downloads do not compete with the game's, and the browser holds the page's files
+  // already. A new version's worker, installed meanwhile, is let take over now that this page
+  // holds all it loads; the next visit plays that version (see sw.js).
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    navigator.serviceWorker.register('sw.js').then(registration => {
+      // A new worker waits once it holds its version's files ("installed").
+      const takeOverOnceInstalled = worker => {
+        if (!worker) return;
+        const takeOver = () => {
+          if (worker.state === 'installed') worker.postMessage('take-over');
+        };
+        takeOver();
+        worker.addEventListener('statechange', takeOver);
+      };
+      takeOverOnceInstalled(registration.waiting);
+      takeOverOnceInstalled(registration.installing);
+      registration.addEventListener('updatefound', () => takeOverOnceInstalled(registration.installing));
+    }).catch(error => {
+      console.warn('Tessarun: the game cannot be kept for playing offline: ' + error);
+    });
+  }
+
   element('fullscreen').addEventListener('click', event => {
     toggleFullscreen();
     event.currentTarget.blur();  // keys go to the game, not to the button
@@ -112,10 +142,12 @@
     noAudioDecoding: true,
     showMessage: showMessage,
     toggleFullscreen: toggleFullscreen,
-    // "Downloading data... (loaded/total)" while tessarun.data loads.
+    // "Downloading data... (loaded/total)" while tessarun.data loads. The bytes loaded are
+    // the data's own, but the total is the download's Content-Length where the browser gives
+    // one, which is the compressed size where the host gzips: the build's figure is the true one.
     setStatus: status => {
       const parts = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(status || '');
-      if (parts) progress.value = Number(parts[1]) / Number(parts[2]);
+      if (parts) progress.value = Number(parts[1]) / (Number(built.dataBytes) || Number(parts[2]));
     },
     // The game's code, compiled while it downloads (as emscripten does it), or once it is all
     // there where the host does not call it application/wasm; a file that cannot be loaded is
@@ -139,6 +171,7 @@
     },
     onFirstFrame: () => {
       loading.hidden = true;
+      keepForOffline();
     },
     // Where the desktop game would close its window: the page says so and offers another game.
     onExit: status => {
