@@ -9,7 +9,8 @@
 #   scripts/web.sh test [NATIVE_BUILD]
 #                           build, then test it: every replay under node gives the output of the
 #                           native build's replay tool (NATIVE_BUILD, build/ unless given) byte
-#                           for byte, and the page is played in headless Chromium
+#                           for byte, the page's font holds every character the game
+#                           draws, and the page is played in headless Chromium
 #
 # TESSARUN_WEB_BUILD names the build folder (build-web/ unless set).
 set -euo pipefail
@@ -71,6 +72,10 @@ case ${1:-build} in
     Build
     tests/robustness/determinism.sh --frames 20000 "$native" \
       "$build_dir/tools/replay/tessarun-replay.js"
+    # The page's font against the game's texts, with the python the build cut it with.
+    echo "== tests/web/font_test.py"
+    python=$(sed -n 's/^TESSARUN_FONT_PYTHON:FILEPATH=//p' "$build_dir/CMakeCache.txt")
+    "${python:-/usr/bin/python3}" tests/web/font_test.py "$build_dir/site"
     # Every browser test of tests/web, each given the site and the replay tool.
     for test in tests/web/*_test.js; do
       echo "== $test"
