@@ -179,6 +179,8 @@ TEST(LevelRefusal, EveryProblemIsCountedAndTheFirstHundredKept) {
   EXPECT_EQ(reader.problems()[5].line, 6);
 }
 
+// The message names a file of the working directory as it was named; its whole-path form, for a
+// message box, puts the folder before it.
 TEST(LoadLevelFile, RefusalNamesFileLineAndColumn) {
   TestFolder folder;
   folder.Write("map.csv", "0,1\n0,77\n");
@@ -187,17 +189,35 @@ TEST(LoadLevelFile, RefusalNamesFileLineAndColumn) {
     FAIL() << "map.csv was accepted";
   } catch (const LevelFileError& error) {
     EXPECT_STREQ(error.what(), "map.csv:2:3: value 77 is outside 0 to 15");
+    EXPECT_EQ(error.wholePathMessage(),
+              folder.path().string() + "/map.csv:2:3: value 77 is outside 0 to 15");
+  }
+  // Named with a folder of its own, the file is still placed in the working directory.
+  std::filesystem::create_directory(folder.path() / "level");
+  folder.Write("level/map.csv", "0,99,99\n");
+  try {
+    LoadLevelFile("./level/../level/map.csv", 15);
+    FAIL() << "level/map.csv was accepted";
+  } catch (const LevelFileError& error) {
+    EXPECT_STREQ(error.what(),
+                 "./level/../level/map.csv:1:3: value 99 is outside 0 to 15 (and 1 more "
+                 "problem; tessarun-level check lists them)");
+    EXPECT_EQ(error.wholePathMessage(), folder.path().string() +
+                                            "/level/map.csv:1:3: value 99 is outside 0 to 15 "
+                                            "(and 1 more problem; tessarun-level check lists them)");
   }
 }
 
 TEST(LoadLevelFile, MissingOrUnreadableFileNamesTheFolder) {
   TestFolder folder;
+  const std::string cwd = folder.path().string();
   try {
     LoadLevelFile("map.csv", 15);
     FAIL() << "a missing map.csv was read";
   } catch (const LevelFileError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "map.csv: cannot open it in " + folder.path().string() + ": No such file or directory");
+              "map.csv: cannot open it in " + cwd + ": No such file or directory");
+    EXPECT_EQ(error.wholePathMessage(), cwd + "/map.csv: cannot open it: No such file or directory");
   }
   std::filesystem::create_directory(folder.path() / "collision.csv");
   try {
@@ -205,12 +225,13 @@ TEST(LoadLevelFile, MissingOrUnreadableFileNamesTheFolder) {
     FAIL() << "a folder was read as collision.csv";
   } catch (const LevelFileError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "collision.csv: cannot read it in " + folder.path().string() + ": Is a directory");
+              "collision.csv: cannot read it in " + cwd + ": Is a directory");
+    EXPECT_EQ(error.wholePathMessage(), cwd + "/collision.csv: cannot read it: Is a directory");
   }
 }
 
 // A file found in the game's own folder or an install's share/tessarun is named by its whole
-// path; the working directory has nothing to do with it.
+// path, in both forms; the working directory has nothing to do with it.
 TEST(LoadLevelFile, AFileNamedFromTheRootIsNotPlacedInTheWorkingDirectory) {
   TestFolder folder;
   const std::string missing = (folder.path() / "elsewhere" / "map.csv").string();
@@ -224,6 +245,7 @@ TEST(LoadLevelFile, AFileNamedFromTheRootIsNotPlacedInTheWorkingDirectory) {
       ADD_FAILURE() << file << " was read";
     } catch (const LevelFileError& error) {
       EXPECT_EQ(std::string(error.what()), message);
+      EXPECT_EQ(error.wholePathMessage(), message);
     }
   }
 }

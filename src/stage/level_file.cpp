@@ -128,33 +128,62 @@ std::string Describe(const std::string& file, const LevelProblem& problem, int64
   return text;
 }
 
+// Paths and text meet as UTF-8 whatever the system's narrow code page: a folder's name may be
+// in any script.
+std::filesystem::path PathFromUtf8(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// The working directory, or "" when it cannot be told.
+std::string WorkingDirectory() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? "" : Utf8(folder);
+}
+
 // Where a file named by a relative path was looked for: " in" the working directory. A path
 // from the root (the game's own folder, an install's share/tessarun) says it all by itself.
-std::string WhereLooked(const char* file) {
-  const std::filesystem::path path(std::u8string(reinterpret_cast<const char8_t*>(file)));
-  if (!path.is_relative()) return "";
-  std::error_code error;
-  auto folder = std::filesystem::current_path(error);
-  if (error) return " in the working directory";
-  // As UTF-8 whatever the system's narrow code page: a folder's name may be in any script.
-  const std::u8string name = folder.u8string();
-  return " in " + std::string(name.begin(), name.end());
+std::string WhereLooked(const std::string& file) {
+  if (!PathFromUtf8(file).is_relative()) return "";
+  const std::string folder = WorkingDirectory();
+  return folder.empty() ? " in the working directory" : " in " + folder;
+}
+
+// The file by its whole path: one named from the working directory placed in it. As named
+// when the working directory cannot be told.
+std::string WholePath(const std::string& file) {
+  const std::filesystem::path path = PathFromUtf8(file);
+  const std::string folder = WorkingDirectory();
+  if (!path.is_relative() || folder.empty()) return file;
+  return Utf8((PathFromUtf8(folder) / path).lexically_normal());
 }
 
 }  // namespace
 
 LevelFileError::LevelFileError(const std::string& file, const LevelProblem& problem,
                                int64_t moreProblems)
-    : std::runtime_error(Describe(file, problem, moreProblems)) {}
+    : std::runtime_error(Describe(file, problem, moreProblems)),
+      wholePathMessage_(Describe(WholePath(file), problem, moreProblems)) {}
 
-LevelFileError::LevelFileError(const std::string& file, const std::string& message)
-    : std::runtime_error(file + ": " + message) {}
+LevelFileError::LevelFileError(const std::string& file, const std::string& failure,
+                               const std::string& reason)
+    : std::runtime_error(file + ": " + failure + WhereLooked(file) + ": " + reason) {
+  const std::string whole = WholePath(file);
+  // Named by its whole path, the file needs no folder after it.
+  wholePathMessage_ = whole == file ? what() : whole + ": " + failure + ": " + reason;
+}
 
 LevelFileReader ReadLevelFile(const char* file, int maxValue) {
   std::FILE* f = std::fopen(file, "rb");
-  if (!f)
-    throw LevelFileError(file, "cannot open it" + WhereLooked(file) + ": " +
-                                   std::strerror(errno));
+  if (!f) {
+    const int error = errno;  // before anything else can change it
+    throw LevelFileError(file, "cannot open it", std::strerror(error));
+  }
   LevelFileReader reader(maxValue);
   char buffer[4096];
   size_t got;
@@ -163,9 +192,7 @@ LevelFileReader ReadLevelFile(const char* file, int maxValue) {
   bool failed = std::ferror(f);
   int error = errno;
   std::fclose(f);
-  if (failed)
-    throw LevelFileError(file, "cannot read it" + WhereLooked(file) + ": " +
-                                   std::strerror(error));
+  if (failed) throw LevelFileError(file, "cannot read it", std::strerror(error));
   reader.Finish();
   return reader;
 }

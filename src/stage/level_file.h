@@ -88,11 +88,22 @@ class LevelFileReader {
 int32_t DecimalValue(std::string_view value);
 
 // A level file that the game cannot use: missing, unreadable or outside the format. what() gives
-// "FILE:LINE:COLUMN: message", or "FILE: message" where no place in the file is to blame.
+// "FILE:LINE:COLUMN: message", or "FILE: message" where no place in the file is to blame, FILE
+// as the file was named (a file of the working directory by its name alone, as a terminal
+// user expects and scripts read it).
 class LevelFileError : public std::runtime_error {
  public:
   LevelFileError(const std::string& file, const LevelProblem& problem, int64_t moreProblems);
-  LevelFileError(const std::string& file, const std::string& message);
+  // "FILE: failure in FOLDER: reason" for a file of the working directory, else
+  // "FILE: failure: reason"; failure says what could not be done ("cannot open it").
+  LevelFileError(const std::string& file, const std::string& failure, const std::string& reason);
+
+  // The same message with FILE as its whole path, for a reader who may not know the working
+  // directory: a player shown it in a message box after starting the game from a shortcut.
+  const std::string& wholePathMessage() const { return wholePathMessage_; }
+
+ private:
+  std::string wholePathMessage_;
 };
 
 // Reads a level file of the working directory, problems and all. Throws LevelFileError when the
