@@ -97,4 +97,14 @@ TEST(CommandLine, HelpNamesEveryOptionAndKey) {
   EXPECT_EQ(std::string(VersionText()).rfind("tessarun ", 0), 0u);
 }
 
+// The help names only the places the game looks in on this platform: the headless one has no
+// installs elsewhere, so no share/tessarun, as on Windows.
+TEST(CommandLine, HelpNamesThePlacesLookedIn) {
+  const std::string help = HelpText();
+  EXPECT_NE(help.find("in the working directory, then in the folder the program is in: a\n"),
+            std::string::npos)
+      << help;
+  EXPECT_EQ(help.find("share"), std::string::npos) << help;
+}
+
 }  // namespace

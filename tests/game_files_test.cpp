@@ -1,7 +1,7 @@
 // Finding the game's files file by file: the working directory, then the program's folder, then
-// share/tessarun beside it, as an install tree lays them out; and the message that names every
-// place looked in when a file is nowhere. The folders' names hold spaces and Japanese text, as
-// players' folders do.
+// where the system's installs put them (share/tessarun beside it on Linux; on Windows nowhere
+// else); and the message that names every place looked in when a file is nowhere. The folders'
+// names hold spaces and Japanese text, as players' folders do.
 #include "shell/game_files.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,11 @@ class GameFiles : public testing::Test {
   }
   void TearDown() override { fs::current_path(folder_.path()); }
 
-  std::vector<fs::path> Folders() const { return GameFolders(Utf8(program_)); }
+  // As on Linux: installs put the game's files in share/tessarun beside bin/.
+  std::vector<fs::path> Folders() const { return GameFolders(Utf8(program_), LinuxInstall); }
+
+  static constexpr const char* LinuxInstall = "../share/tessarun";
+  static constexpr const char* WindowsInstall = "";  // everything beside the program
 
   TestFolder folder_;  // also moves the working directory back when the test ends
   fs::path prefix_, program_, share_, maker_;
@@ -78,14 +82,37 @@ TEST_F(GameFiles, EachFileIsTakenFromTheFirstPlaceThatHasIt) {
 TEST_F(GameFiles, PlacesLookedInAreListedOnceEach) {
   const fs::path cwd = fs::current_path();
   // Not known, the program's folder adds nothing: the working directory alone (headless).
-  EXPECT_EQ(GameFolders(""), std::vector<fs::path>{fs::path()});
+  EXPECT_EQ(GameFolders("", LinuxInstall), std::vector<fs::path>{fs::path()});
   EXPECT_EQ(Folders(), (std::vector<fs::path>{fs::path(), program_, share_}));
   // Started in its own folder, the program's folder is the working directory already.
   fs::current_path(program_);
   EXPECT_EQ(Folders(), (std::vector<fs::path>{fs::path(), share_}));
   // A program's folder given with a trailing separator is the same folder.
-  EXPECT_EQ(GameFolders(Utf8(program_) + "/"), (std::vector<fs::path>{fs::path(), share_}));
+  EXPECT_EQ(GameFolders(Utf8(program_) + "/", LinuxInstall),
+            (std::vector<fs::path>{fs::path(), share_}));
   fs::current_path(cwd);
+}
+
+// Each system's installs: Linux looks in share/tessarun beside the program's folder too;
+// Windows, whose player's folder holds everything beside the program, in that folder alone.
+TEST_F(GameFiles, PlacesLookedInFollowTheSystemsInstalls) {
+  struct Case {
+    const char* system;
+    const char* installed;
+    std::vector<fs::path> fromElsewhere;  // started from a level maker's folder
+    std::vector<fs::path> fromItsFolder;  // started in the program's folder
+  };
+  const Case cases[] = {
+      {"Linux", LinuxInstall, {fs::path(), program_, share_}, {fs::path(), share_}},
+      {"Windows", WindowsInstall, {fs::path(), program_}, {fs::path()}},
+  };
+  for (const Case& c : cases) {
+    fs::current_path(maker_);
+    EXPECT_EQ(GameFolders(Utf8(program_), c.installed), c.fromElsewhere) << c.system;
+    fs::current_path(program_);
+    EXPECT_EQ(GameFolders(Utf8(program_), c.installed), c.fromItsFolder) << c.system;
+  }
+  fs::current_path(maker_);
 }
 
 TEST_F(GameFiles, AFileFoundNowhereNamesEveryPlaceLookedIn) {
@@ -93,8 +120,12 @@ TEST_F(GameFiles, AFileFoundNowhereNamesEveryPlaceLookedIn) {
   EXPECT_EQ(NotFoundMessage(Folders(), "map.csv"), "map.csv: cannot open it in " + cwd + ", " +
                                                        Utf8(program_) + " or " + Utf8(share_) +
                                                        ": No such file or directory");
+  // Windows: no share\tessarun, which its player's folder never has.
+  EXPECT_EQ(NotFoundMessage(GameFolders(Utf8(program_), WindowsInstall), "map.csv"),
+            "map.csv: cannot open it in " + cwd + " or " + Utf8(program_) +
+                ": No such file or directory");
   // The working directory alone reads as a level file that cannot be opened always has.
-  EXPECT_EQ(NotFoundMessage(GameFolders(""), "collision.csv"),
+  EXPECT_EQ(NotFoundMessage(GameFolders("", WindowsInstall), "collision.csv"),
             "collision.csv: cannot open it in " + cwd + ": No such file or directory");
 }
 

@@ -55,6 +55,11 @@ int EndPlatform();
 // The folder that holds the running program, as UTF-8 text, or "" where the system does not
 // say. The game's files may lie there or beside it when it is started from elsewhere.
 const char* ExecutableFolder();
+// Where this system's installs put the game's files, relative to the program's folder, when
+// not in that folder itself: "../share/tessarun" on Linux (bin/tessarun and share/tessarun/
+// under one prefix); "" where they lie beside the program (Windows: the player's folder holds
+// everything) or the system has no installs (the browser, tests).
+const char* InstalledFilesFolder();
 // Tells the player that the game cannot go on: on stderr and, where there is a window
 // system, in a message box. Returns once the player has read it.
 void ShowErrorMessage(const char* text);

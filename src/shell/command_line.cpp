@@ -53,6 +53,19 @@ CommandLine Refused(std::string why) {
   return line;
 }
 
+// Where the game's files are looked for, as this system's installs lay them out.
+std::string PlacesText() {
+  const std::string installed = InstalledFilesFolder();
+  if (installed.empty())
+    return "sound/) in the working directory, then in the folder the program is in: a\n"
+           "folder holding only map.csv and collision.csv plays that level with the game's\n"
+           "own pictures and music.\n";
+  return "sound/) in the working directory, then in the folder the program is in, then in\n" +
+         installed +
+         " beside that folder: a folder holding only map.csv and\n"
+         "collision.csv plays that level with the installed pictures and music.\n";
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -91,37 +104,37 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 const char* HelpText() {
-  return "Usage: tessarun [--fullscreen] [--window WIDTHxHEIGHT]\n"
-         "Run and jump through one level, shoot the creature for points, reach the goal at\n"
-         "the right end. The game looks for each of its files (map.csv, collision.csv, img/,\n"
-         "sound/) in the working directory, then in the folder the program is in, then in\n"
-         "../share/tessarun beside that folder: a folder holding only map.csv and\n"
-         "collision.csv plays that level with the installed pictures and music.\n"
-         "\n"
-         "Options:\n"
-         "  --fullscreen            start fullscreen\n"
-         "  --window WIDTHxHEIGHT   start in a window of that inner size, e.g. 1366x768\n"
-         "                          (at least 480x270; without it the window fits the desktop)\n"
-         "  --help                  show this help and quit\n"
-         "  --version               show the version and quit\n"
-         "\n"
-         "Keys (gamepad):\n"
-         "  Enter (Start)              on the title: start a game; the keypad's Enter too\n"
-         "  Right, Left (D-pad, stick) run; steer the shot\n"
-         "  B (A, the south button)    jump\n"
-         "  Space (X, the west button) fire; on the win and lose screens: back to the title,\n"
-         "                             or, with Escape held, quit\n"
-         "  Escape (Back)              in play: leave the game; still held a second later:\n"
-         "                             quit. On the win and lose screens Escape alone does\n"
-         "                             nothing: hold it and press Space to quit\n"
-         "  F11, Alt+Enter             fullscreen, and back to the window\n"
-         "Keys count by their place: B is the key where B lies on a US keyboard, whatever\n"
-         "the layout prints on it. A gamepad may be plugged in at any time.\n"
-         "\n"
-         "The window can be resized and maximised: the picture keeps its shape.\n"
-         "\n"
-         "Exit status: 0 when the player has left the game, 1 when it cannot start (no\n"
-         "display, a level file it cannot use), 2 for an option it does not know.\n";
+  static const std::string text =
+      "Usage: tessarun [--fullscreen] [--window WIDTHxHEIGHT]\n"
+      "Run and jump through one level, shoot the creature for points, reach the goal at\n"
+      "the right end. The game looks for each of its files (map.csv, collision.csv, img/,\n" +
+      PlacesText() +
+      "\n"
+      "Options:\n"
+      "  --fullscreen            start fullscreen\n"
+      "  --window WIDTHxHEIGHT   start in a window of that inner size, e.g. 1366x768\n"
+      "                          (at least 480x270; without it the window fits the desktop)\n"
+      "  --help                  show this help and quit\n"
+      "  --version               show the version and quit\n"
+      "\n"
+      "Keys (gamepad):\n"
+      "  Enter (Start)              on the title: start a game; the keypad's Enter too\n"
+      "  Right, Left (D-pad, stick) run; steer the shot\n"
+      "  B (A, the south button)    jump\n"
+      "  Space (X, the west button) fire; on the win and lose screens: back to the title,\n"
+      "                             or, with Escape held, quit\n"
+      "  Escape (Back)              in play: leave the game; still held a second later:\n"
+      "                             quit. On the win and lose screens Escape alone does\n"
+      "                             nothing: hold it and press Space to quit\n"
+      "  F11, Alt+Enter             fullscreen, and back to the window\n"
+      "Keys count by their place: B is the key where B lies on a US keyboard, whatever\n"
+      "the layout prints on it. A gamepad may be plugged in at any time.\n"
+      "\n"
+      "The window can be resized and maximised: the picture keeps its shape.\n"
+      "\n"
+      "Exit status: 0 when the player has left the game, 1 when it cannot start (no\n"
+      "display, a level file it cannot use), 2 for an option it does not know.\n";
+  return text.c_str();
 }
 
 const char* VersionText() { return "tessarun " TESSARUN_VERSION "\n"; }

@@ -97,6 +97,7 @@ int EndPlatform() {
 
 // Tests and replays name their files themselves.
 const char* ExecutableFolder() { return ""; }
+const char* InstalledFilesFolder() { return ""; }
 
 void ShowErrorMessage(const char* text) {
   std::fprintf(stderr, "%s\n", text);

@@ -1,7 +1,7 @@
 // What the SDL backend asks of Linux beyond SDL: the monotonic clock and a sleep to an absolute
 // time on it, the priority of the decoding threads, whether a GPU may be there, mapping fresh
-// pages at once, and the font, through fontconfig. system_windows.cpp answers the same on
-// Windows.
+// pages at once, the font, through fontconfig, and where an install puts the game's files.
+// system_windows.cpp answers the same on Windows.
 #include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -119,3 +119,7 @@ FontFile FindFontFile() {
 }
 
 }  // namespace tessarun::sdl
+
+// An install puts the programs in PREFIX/bin and the game's files in PREFIX/share/tessarun
+// (cmake/install.cmake, the Debian package), so a moved tree still finds them.
+const char* InstalledFilesFolder() { return "../share/tessarun"; }

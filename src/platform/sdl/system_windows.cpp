@@ -1,7 +1,7 @@
 // What the SDL backend asks of Windows beyond SDL: the performance counter as the clock, a
 // waitable timer to sleep to each frame's deadline, the priority of the decoding threads,
-// whether a real GPU is there, and the font shipped beside the executable. system_linux.cpp
-// answers the same on Linux.
+// whether a real GPU is there, the font shipped beside the executable and where the game's
+// files lie. system_linux.cpp answers the same on Linux.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // windows.h first: the DXGI and multimedia headers build on it.
@@ -164,3 +164,7 @@ FontFile FindFontFile() {
 }
 
 }  // namespace tessarun::sdl
+
+// The player's folder holds the programs and the game's files side by side, wherever it was
+// unzipped: there is no other place an install puts them.
+const char* InstalledFilesFolder() { return ""; }

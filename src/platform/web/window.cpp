@@ -84,6 +84,7 @@ int EndPlatform() {
 
 // The game's files are in the page's own file system, in its working directory.
 const char* ExecutableFolder() { return ""; }
+const char* InstalledFilesFolder() { return ""; }
 
 void ShowErrorMessage(const char* text) {
   if (!text) return;
