@@ -2,28 +2,18 @@
 //
 // The command line only says how the game is shown (fullscreen, a window of a given size) or
 // asks for the help or the version; an argument it does not know ends the program with status
-// 2 before any window opens.
+// 2 before any window opens. Where the program has no console (the Windows game started from a
+// shortcut), what it answers is shown in a message box.
 //
 // The game finds its files itself, file by file (shell/game_files.h), wherever it is started.
-#include <cstdio>
-
+#include "platform/platform.h"
 #include "shell/command_line.h"
 #include "shell/game.h"
 
 int main(int argc, char** argv) {
+  // The title names the window and every message box, those about the command line included.
+  SetWindowTitle("Tessarun");
   const CommandLine line = ParseCommandLine(argc, argv);
-  switch (line.action) {
-    case CommandLine::ShowHelp:
-      std::fputs(HelpText(), stdout);
-      return 0;
-    case CommandLine::ShowVersion:
-      std::fputs(VersionText(), stdout);
-      return 0;
-    case CommandLine::Refuse:
-      std::fprintf(stderr, "tessarun: %s\n", line.refusal.c_str());
-      return 2;
-    case CommandLine::Play:
-      break;
-  }
+  if (line.action != CommandLine::Play) return AnswerCommandLine(line);
   return RunGame(line.display);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
+
 namespace {
 
 CommandLine Parse(std::vector<const char*> arguments) {
@@ -95,6 +97,47 @@ TEST(CommandLine, HelpNamesEveryOptionAndKey) {
                            "(X, the west button)", "(Back)", "where B lies on a US keyboard"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_EQ(std::string(VersionText()).rfind("tessarun ", 0), 0u);
+}
+
+// What the player is told and the exit status: the console gets the help, the version or the
+// one line of the refusal; a message box (where there is no console) the same, a refusal with
+// the help after it, since the player cannot ask for it there.
+TEST(CommandLine, AnsweredOnTheConsoleOrInABox) {
+  // Both end in a newline, which a box would show as an empty last line.
+  const std::string help = HelpText(), version = VersionText();
+  ASSERT_EQ(help.back(), '\n');
+  ASSERT_EQ(version.back(), '\n');
+  const std::string helpBox = help.substr(0, help.size() - 1);
+  const std::string refusal =
+      "tessarun: bad window size '1280*720': give WIDTHxHEIGHT, for example 1366x768 "
+      "(tessarun --help lists the options)";
+  struct Case {
+    std::vector<const char*> arguments;
+    int status;
+    bool isError;
+    std::string text;
+    std::string box;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, false, help, helpBox},
+      {{"--version"}, 0, false, version, version.substr(0, version.size() - 1)},
+      {{"--window", "1280*720"}, 2, true, refusal + "\n", refusal + "\n\n" + helpBox},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    headless::Reset();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AnswerCommandLine(Parse(c.arguments)), c.status);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.isError ? err : out, c.text);
+    EXPECT_EQ(c.isError ? out : err, "");
+    const headless::CommandLineText& shown = headless::LastCommandLineText();
+    EXPECT_EQ(shown.isError, c.isError);
+    EXPECT_EQ(shown.text, c.text);
+    EXPECT_EQ(shown.boxText, c.box);
+  }
 }
 
 // The help names only the places the game looks in on this platform: the headless one has no

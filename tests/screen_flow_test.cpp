@@ -310,18 +310,25 @@ TEST_F(ScreenFlow, NoWindowEndsWithStatusOne) {
   EXPECT_EQ(headless::PresentedFrames(), 0);
 }
 
+// On stderr a level file of the working directory is named as it was opened; in the message
+// box, read by a player who may have started the game from a shortcut, by its whole path.
 TEST_F(ScreenFlow, LevelFileTheGameCannotUseEndsWithStatusOne) {
   struct Bad {
     const char* name;
     const char* file;
     const char* bytes;  // nullptr: the file is missing
     std::string message;
+    std::string box;
   };
+  const std::string folder = folder_.path().string();
   const Bad cases[] = {
       {"missing map", "map.csv", nullptr,
-       "map.csv: cannot open it in " + folder_.path().string() + ": No such file or directory"},
-      {"tile 16", "map.csv", "0,16\n", "map.csv:1:3: value 16 is outside 0 to 15"},
-      {"collision 2", "collision.csv", "\n\n2\n", "collision.csv:3:1: value 2 is outside 0 to 1"},
+       "map.csv: cannot open it in " + folder + ": No such file or directory",
+       "map.csv: cannot open it in " + folder + ": No such file or directory"},
+      {"tile 16", "map.csv", "0,16\n", "map.csv:1:3: value 16 is outside 0 to 15",
+       folder + "/map.csv:1:3: value 16 is outside 0 to 15"},
+      {"collision 2", "collision.csv", "\n\n2\n", "collision.csv:3:1: value 2 is outside 0 to 1",
+       folder + "/collision.csv:3:1: value 2 is outside 0 to 1"},
   };
   for (const Bad& bad : cases) {
     headless::Reset();
@@ -336,6 +343,7 @@ TEST_F(ScreenFlow, LevelFileTheGameCannotUseEndsWithStatusOne) {
     EXPECT_EQ(RunGame(), 1) << bad.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), bad.message + "\n") << bad.name;
     EXPECT_EQ(headless::LastErrorMessage(), bad.message) << bad.name;
+    EXPECT_EQ(headless::LastErrorBoxText(), bad.box) << bad.name;
     EXPECT_EQ(headless::PresentedFrames(), 0) << bad.name;
   }
 }

@@ -24,7 +24,8 @@ using Color = unsigned int;
 
 // --- Start-up and shutdown -------------------------------------------------------------------
 // Before InitPlatform: run in a window (windowed 1) with this title; not windowed (0), the
-// frame fills the desktop instead.
+// frame fills the desktop instead. The title names the game's message boxes too, those shown
+// before any window included.
 int SetWindowed(int windowed);
 int SetWindowTitle(const char* title);
 // Before InitPlatform: the window's icon, from a PNG file. One that cannot be read leaves the
@@ -60,9 +61,17 @@ const char* ExecutableFolder();
 // under one prefix); "" where they lie beside the program (Windows: the player's folder holds
 // everything) or the system has no installs (the browser, tests).
 const char* InstalledFilesFolder();
-// Tells the player that the game cannot go on: on stderr and, where there is a window
-// system, in a message box. Returns once the player has read it.
-void ShowErrorMessage(const char* text);
+// Tells the player that the game cannot go on: `text` on stderr and, where there is a window
+// system, `boxText` in a message box (the same message naming its file by the whole path: a
+// box is read by a player who may not know which folder the game was started in). Returns
+// once the player has read it.
+void ShowErrorMessage(const char* text, const char* boxText);
+// Before any window: text for whoever started the program about its command line, `text` on
+// stdout (the help, the version) or, with isError, on stderr (an argument refused). Where
+// that stream reaches no one (the Windows game, a GUI program, started by a double-click or
+// from a shortcut has no console, and nothing redirects it), `boxText` is shown in a message
+// box instead, as information or, with isError, as an error. Returns once shown.
+void ShowCommandLineText(const char* text, int isError, const char* boxText);
 
 // --- Pictures -------------------------------------------------------------------------------
 // A whole PNG file as one picture: its handle, or -1.

@@ -66,6 +66,12 @@ std::string PlacesText() {
          "collision.csv plays that level with the installed pictures and music.\n";
 }
 
+// For a message box, which would show a last newline as an empty line.
+std::string WithoutLastNewline(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -138,3 +144,16 @@ const char* HelpText() {
 }
 
 const char* VersionText() { return "tessarun " TESSARUN_VERSION "\n"; }
+
+int AnswerCommandLine(const CommandLine& line) {
+  if (line.action == CommandLine::Refuse) {
+    // In a box the player cannot type --help after reading the refusal: the options follow.
+    const std::string refusal = "tessarun: " + line.refusal;
+    ShowCommandLineText((refusal + "\n").c_str(), 1,
+                        (refusal + "\n\n" + WithoutLastNewline(HelpText())).c_str());
+    return 2;
+  }
+  const char* text = line.action == CommandLine::ShowVersion ? VersionText() : HelpText();
+  ShowCommandLineText(text, 0, WithoutLastNewline(text).c_str());
+  return 0;
+}

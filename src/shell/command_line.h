@@ -28,3 +28,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 // The text of --help (the options and the keys) and of --version, each ending in a newline.
 const char* HelpText();
 const char* VersionText();
+
+// For any action but Play: tells whoever started the program what it asked for, or why the
+// command line is refused (ShowCommandLineText: on stdout or stderr, or in a message box where
+// those reach no one, a refusal followed there by the help), and gives the exit status: 0
+// after the help or the version, 2 after a refusal.
+int AnswerCommandLine(const CommandLine& line);

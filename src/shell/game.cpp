@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "platform/platform.h"
 #include "play/play_frame.h"
@@ -18,6 +19,7 @@
 #include "shell/game_files.h"
 #include "shell/screens.h"
 #include "stage/collision_map.h"
+#include "stage/level_file.h"
 #include "stage/tile_map.h"
 
 namespace {
@@ -36,6 +38,13 @@ bool RunScreen(GameState screen, Frame frame) {
 }
 
 bool Wait() { return WaitMillis(EndOfScreenWaitMillis) == 0; }
+
+// The game cannot go on: the player is told, and the exit status says so.
+int EndWithError(const std::string& text, const std::string& boxText) {
+  ShowErrorMessage(text.c_str(), boxText.c_str());
+  EndPlatform();
+  return 1;
+}
 
 // One pass of the outer loop. Returns false when the game is to end: Escape held at the check,
 // or the window closed, which ends the game at once as Escape does.
@@ -58,7 +67,6 @@ void resetView() { scrollX = 0; }
 int RunGame(const DisplayChoice& display) {
   SetWindowed(display.fullscreen ? 0 : 1);
   if (display.windowWidth > 0) SetWindowInterior(display.windowWidth, display.windowHeight);
-  SetWindowTitle("Tessarun");
   SetWindowIcon(GameFilePath("img/icon.png").c_str());
   if (InitPlatform() != 0) {
     std::fprintf(stderr, "tessarun: cannot start: %s\n", PlatformError());
@@ -67,16 +75,19 @@ int RunGame(const DisplayChoice& display) {
   SetScreenMode(1920, 1080, 32, 60);
   DrawToBackBuffer();
 
-  // The level is built once and lasts until the process ends, like every asset.
+  // The level is built once and lasts until the process ends, like every asset. A level file
+  // the game cannot use is named in the message box by its whole path, on stderr as it was
+  // opened; one found nowhere (MissingGameFile) is named with every place looked in, whole
+  // paths already.
   std::unique_ptr<TileMap> tileMap;
   std::unique_ptr<CollisionMap> collisionMap;
   try {
     tileMap = std::make_unique<TileMap>();
     collisionMap = std::make_unique<CollisionMap>();
-  } catch (const std::runtime_error& error) {  // LevelFileError or MissingGameFile
-    ShowErrorMessage(error.what());
-    EndPlatform();
-    return 1;
+  } catch (const LevelFileError& error) {
+    return EndWithError(error.what(), error.wholePathMessage());
+  } catch (const std::runtime_error& error) {
+    return EndWithError(error.what(), error.what());
   }
   LoadAssets();
 

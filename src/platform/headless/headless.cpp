@@ -27,6 +27,8 @@ struct Backend {
   std::string failInitReason;
   std::string initError;
   std::string lastErrorMessage;
+  std::string lastErrorBoxText;
+  headless::CommandLineText lastCommandLineText;
   std::function<void()> frameEndHook;
   bool frameEnded = false;
   int64_t presentedFrames = 0;
@@ -99,9 +101,17 @@ int EndPlatform() {
 const char* ExecutableFolder() { return ""; }
 const char* InstalledFilesFolder() { return ""; }
 
-void ShowErrorMessage(const char* text) {
+// No window: stderr only, and what a message box would have shown is kept for tests.
+void ShowErrorMessage(const char* text, const char* boxText) {
   std::fprintf(stderr, "%s\n", text);
   backend.lastErrorMessage = text;
+  backend.lastErrorBoxText = boxText ? boxText : text;
+}
+
+// The streams always reach someone here.
+void ShowCommandLineText(const char* text, int isError, const char* boxText) {
+  std::fputs(text, isError ? stderr : stdout);
+  backend.lastCommandLineText = {text, isError != 0, boxText ? boxText : text};
 }
 
 // --- Pictures ---
@@ -273,6 +283,8 @@ void ReleaseAllKeys() {
 void CloseWindow() { backend.windowClosed = true; }
 void FailNextInit(const char* reason) { backend.failInitReason = reason; }
 const std::string& LastErrorMessage() { return backend.lastErrorMessage; }
+const std::string& LastErrorBoxText() { return backend.lastErrorBoxText; }
+const CommandLineText& LastCommandLineText() { return backend.lastCommandLineText; }
 void SetFrameEndHook(std::function<void()> hook) { backend.frameEndHook = std::move(hook); }
 int64_t PresentedFrames() { return backend.presentedFrames; }
 void SetRecording(bool on) { backend.recording = on; }

@@ -26,8 +26,17 @@ void ReleaseAllKeys();
 void CloseWindow();
 // The next InitPlatform fails with this reason.
 void FailNextInit(const char* reason);
-// The text of the last ShowErrorMessage ("" if none).
+// The text of the last ShowErrorMessage ("" if none), and what its message box would show.
 const std::string& LastErrorMessage();
+const std::string& LastErrorBoxText();
+// What the last ShowCommandLineText was given (all empty if none). Its text also goes to
+// stdout or stderr.
+struct CommandLineText {
+  std::string text;
+  bool isError = false;
+  std::string boxText;
+};
+const CommandLineText& LastCommandLineText();
 
 // --- Frames and time ---
 // Called once a presented frame has ended: at the first PumpMessages, WaitMillis or EndPlatform

@@ -88,6 +88,9 @@ void LowerThisThreadsPriority();
 bool MayHaveGpu();
 // Whether there is a window system to show a message box on (Linux: an X or Wayland display).
 bool HasWindowSystem();
+// Whether what the program writes to stdout (or, with standardError, to stderr) reaches anyone:
+// a terminal, a file, a pipe. Where it does not, the command line's text goes to a message box.
+bool OutputReachesSomeone(bool standardError);
 // Fresh memory about to be written whole: map all its pages now rather than one fault at a time.
 void MapAllPages(void* memory, size_t bytes);
 // The font file for text (a monospaced face with Japanese glyphs) and the face's index in it;

@@ -1,7 +1,7 @@
 // What the SDL backend asks of Linux beyond SDL: the monotonic clock and a sleep to an absolute
 // time on it, the priority of the decoding threads, whether a GPU may be there, mapping fresh
-// pages at once, the font, through fontconfig, and where an install puts the game's files.
-// system_windows.cpp answers the same on Windows.
+// pages at once, the font, through fontconfig, where the program's output goes and where an
+// install puts the game's files. system_windows.cpp answers the same on Windows.
 #include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -52,6 +52,11 @@ bool MayHaveGpu() {
 }
 
 bool HasWindowSystem() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+
+// A Linux program always has its streams: a terminal, a file or pipe, or, started from the
+// desktop, the session's log. The command line's text is written there, never put in a box
+// that would stop a script waiting for its answer.
+bool OutputReachesSomeone(bool) { return true; }
 
 // A new window surface is fresh shared memory: clearing it one page fault at a time took 31 ms
 // of start-up here (a virtual machine), mapped first in this one call 16 ms in all. Only a

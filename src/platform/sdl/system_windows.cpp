@@ -1,7 +1,8 @@
 // What the SDL backend asks of Windows beyond SDL: the performance counter as the clock, a
 // waitable timer to sleep to each frame's deadline, the priority of the decoding threads,
-// whether a real GPU is there, the font shipped beside the executable and where the game's
-// files lie. system_linux.cpp answers the same on Linux.
+// whether a real GPU is there, the font shipped beside the executable, whether the program's
+// output reaches anyone and where the game's files lie. system_linux.cpp answers the same on
+// Linux.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 // windows.h first: the DXGI and multimedia headers build on it.
@@ -145,6 +146,19 @@ bool MayHaveGpu() {
 
 // Every Windows desktop can show a message box.
 bool HasWindowSystem() { return true; }
+
+// The game is a GUI program, so Windows gives it no console of its own, and GetConsoleWindow
+// tells nothing. What counts is the standard handle itself. Started by a double-click, from a
+// shortcut or the Start menu, the handle is null and what the C runtime writes is lost. Run
+// with its output redirected (`tessarun --help > help.txt`, `| more`, a launcher reading a
+// pipe, wine from a shell) it is a file, a pipe or a terminal, whose type Windows knows. A
+// handle value passed on without the console it belonged to names nothing here: its type is
+// unknown, and it counts as no handle.
+bool OutputReachesSomeone(bool standardError) {
+  const HANDLE handle = GetStdHandle(standardError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  return GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
 
 // Windows commits the pages of a new surface as they are first written; nothing to ask.
 void MapAllPages(void*, size_t) {}

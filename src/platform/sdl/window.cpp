@@ -235,11 +235,31 @@ int EndPlatform() {
   return 0;
 }
 
-void ShowErrorMessage(const char* text) {
+// A message box is titled as the window is; SDL shows one before SDL_Init and without a window.
+static void ShowMessageBox(Uint32 kind, const char* text) {
+  const char* title = !state.title.empty()           ? state.title.c_str()
+                      : kind == SDL_MESSAGEBOX_ERROR ? "Error"
+                                                     : "";
+  SDL_ShowSimpleMessageBox(kind, title, text, state.window);
+}
+
+void ShowErrorMessage(const char* text, const char* boxText) {
   if (!text) text = "";
+  if (!boxText) boxText = text;
   std::fprintf(stderr, "%s\n", text);
   // A message box needs a window system; without one, stderr has said it all.
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !HasWindowSystem()) return;
-  const char* title = state.title.empty() ? "Error" : state.title.c_str();
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, state.window);
+  ShowMessageBox(SDL_MESSAGEBOX_ERROR, boxText);
+}
+
+void ShowCommandLineText(const char* text, int isError, const char* boxText) {
+  if (!text) text = "";
+  if (!boxText) boxText = text;
+  if (OutputReachesSomeone(isError) || !HasWindowSystem()) {
+    std::FILE* stream = isError ? stderr : stdout;
+    std::fputs(text, stream);
+    std::fflush(stream);
+    return;
+  }
+  ShowMessageBox(isError ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, boxText);
 }

@@ -86,8 +86,15 @@ int EndPlatform() {
 const char* ExecutableFolder() { return ""; }
 const char* InstalledFilesFolder() { return ""; }
 
-void ShowErrorMessage(const char* text) {
+// The page shows the short text: the whole path would name a folder of the page's own file
+// system, which means nothing to the player.
+void ShowErrorMessage(const char* text, const char*) {
   if (!text) return;
   std::fprintf(stderr, "%s\n", text);
   ShowMessageOnPage(text);
+}
+
+// A page has no command line of its own: what it might say goes to the browser's console.
+void ShowCommandLineText(const char* text, int isError, const char*) {
+  if (text) std::fputs(text, isError ? stderr : stdout);
 }
