@@ -106,7 +106,7 @@ BuildGame() {
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DTESSARUN_TESTS=OFF
   cmake --build "$build_dir" -j"$jobs" --target tessarun tessarun-replay tessarun-level \
-    tessarun-pacing-probe tessarun-windows-timer-probe
+    tessarun-pacing-probe tessarun-windows-timer-probe tessarun-windows-box-text
 }
 
 # The folder a player unzips: the programs, the game's files, the font the game draws its text

@@ -9,11 +9,19 @@
 #   - in a second run, the close button (the window manager's request) ends it with status 0;
 #   - on a 1366 x 768 screen with a window manager the window fits and shows the whole title,
 #     scaled; minimised, the game stands still (no CPU, music paused), restored it goes on;
-#   - with map.csv missing, a message box names it and every place looked in; status 1;
-#   - --version, an unknown option (status 2), and tessarun-level.exe check in that folder.
+#   - with map.csv missing, a message box names it and the two places looked in, the working
+#     directory and the game's folder (no share\tessarun, which the player's folder never has);
+#     status 1;
+#   - a level file of the working directory that the game cannot use is named in the message
+#     box by its whole path, on stderr by its name; status 1;
+#   - --version, an unknown option (status 2), and tessarun-level.exe check in that folder;
+#   - started as a shortcut starts it (no console, nothing redirected), the game shows in a
+#     message box what it would have written: a wrong option's line followed by the help
+#     (status 2), the help, the version (status 0).
 #
 # Usage: tests/windows/wine_test.sh ZIP LINUX_BUILD_DIR SOURCE_DIR
-#   ZIP is build-windows/Tessarun-windows.zip; LINUX_BUILD_DIR holds
+#   ZIP is build-windows/Tessarun-windows.zip, with tests/windows/tessarun-windows-box-text.exe
+#   (it reads what a message box says) in the same build folder; LINUX_BUILD_DIR holds
 #   tests/sdl/tessarun_close_window (it asks a window to close as a close button does).
 set -uo pipefail
 
@@ -23,9 +31,11 @@ source "$here/wine.sh"
 
 [[ $# -eq 3 ]] || { echo "usage: $0 ZIP LINUX_BUILD_DIR SOURCE_DIR" >&2; exit 2; }
 zip=$(realpath "$1")
+box_text=$(dirname "$zip")/tests/windows/tessarun-windows-box-text.exe
 closer=$(realpath "$2")/tests/sdl/tessarun_close_window
 source_dir=$(realpath "$3")
 [[ -f $zip ]] || Fail "no zip at $zip"
+[[ -f $box_text ]] || Fail "no tessarun-windows-box-text.exe at $box_text"
 [[ -x $closer ]] || Fail "no tessarun_close_window at $closer"
 NeedTools Xvfb openbox xdotool xwininfo xprop import compare convert unzip od wine
 
@@ -50,6 +60,43 @@ GAME_LAUNCHER=(wine)
 GAME_START_SECONDS=15
 StartWindowsGame() { StartGame "$1" "$PLAYER"; }
 
+# Started as a double-click or a shortcut starts it: through start, which gives the game no
+# standard handles (no console, nothing redirected), from the player's home; in the background,
+# GAME_PID.
+StartFromShortcut() {
+  GAME_LOG=$PLAYER/game-$1.log
+  shift
+  (cd "$PLAYER" && exec wine start /wait /unix "$game" "$@") >"$GAME_LOG" 2>&1 &
+  GAME_PID=$!
+}
+
+# A folder as the game names it: wine reaches the whole file system as drive Z:.
+WindowsPath() { echo "Z:${1//\//\\}"; }
+
+# Waits for the message box, a window titled Tessarun narrower than the game's, and names it in
+# BOX; BOX_TEXT is what it says, read by tessarun-windows-box-text.exe.
+FindBox() {
+  local tries id width
+  BOX=
+  for tries in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --name '^Tessarun$' 2>/dev/null); do
+      width=$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')
+      ((width < 1000)) && BOX=$id
+    done
+    [[ -n $BOX ]] && break
+    sleep 0.1
+  done
+  [[ -n $BOX ]] || Fail "$1: no message box: $(cat "$GAME_LOG")"
+  BOX_TEXT=$(wine "$box_text" Tessarun | tr -d '\r')
+  [[ -n $BOX_TEXT ]] || Fail "$1: the message box says nothing that can be read"
+}
+
+# The player presses Enter in the box.
+AnswerBox() {
+  xdotool windowfocus "$BOX" 2>/dev/null
+  xdotool key --window "$BOX" Return
+}
+
 # The title picture fills the window's letterbox (scaled by ImageMagick for the comparison).
 CheckTitle() {
   local what=$1 tries
@@ -71,14 +118,43 @@ StartXvfb 2560x1440
 StartWineServer
 
 echo "== the command line and the level tool"
-version=$(wine "$game" --version | tr -d '\r')
+# With its output redirected the game writes there and shows no box: a box would hold the
+# command up, and the time limit would end it.
+version=$(timeout 30 wine "$game" --version | tr -d '\r')
 [[ $version == "tessarun "[0-9]* ]] || Fail "--version printed '$version'"
-wine "$game" --no-such-option >/dev/null 2>&1
+help=$(timeout 30 wine "$game" --help | tr -d '\r')
+[[ $help == "Usage: tessarun "*"Options:"*"--window WIDTHxHEIGHT"* ]] || Fail "--help printed '$help'"
+[[ $help != *share* ]] || Fail "--help names a share folder, which the player's folder never has: $help"
+timeout 30 wine "$game" --no-such-option >/dev/null 2>&1
 status=$?
 [[ $status -eq 2 ]] || Fail "an unknown option ended the game with status $status, not 2"
+refusal=$(timeout 30 wine "$game" --window '1280*720' 2>&1 >/dev/null | tr -d '\r')
+[[ $refusal == "tessarun: bad window size '1280*720': give WIDTHxHEIGHT"*"(tessarun --help lists the options)" ]] ||
+  Fail "--window 1280*720 wrote '$refusal' on stderr"
 (cd "$GAME_FOLDER" && wine tessarun-level.exe check) >/dev/null 2>&1 ||
   Fail "tessarun-level.exe check does not accept the shipped level"
-echo "ok: --version says '$version', an unknown option gives status 2, the level checks"
+echo "ok: --version says '$version', --help lists the options, an unknown option gives status 2, the level checks"
+
+echo "== started from a shortcut: no console, so the answers are in a message box"
+# Each: the name, the arguments, the status, and what the box says: what a console would show,
+# a wrong option's line with the help after it.
+ShortcutCase() {
+  local name=$1 arguments=$2 expected_status=$3 expected_text=$4
+  StartFromShortcut "$name" $arguments
+  FindBox "$name"
+  [[ $BOX_TEXT == "$expected_text" ]] ||
+    Fail "$name: the message box says:
+$BOX_TEXT
+and not:
+$expected_text"
+  AnswerBox
+  WaitForEnd 10
+  [[ $STATUS -eq $expected_status ]] || Fail "$name: status $STATUS, not $expected_status"
+  echo "ok: $name: a message box saying \"${BOX_TEXT%%$'\n'*}\"..., status $STATUS"
+}
+ShortcutCase "a wrong option" "--window 1280*720" 2 "$refusal"$'\n\n'"$help"
+ShortcutCase "--help" "--help" 0 "$help"
+ShortcutCase "--version" "--version" 0 "$version"
 
 echo "== first run: a 2560 x 1440 screen, the game started from the player's home"
 StartWindowsGame 1
@@ -117,23 +193,35 @@ echo "== third run: map.csv missing"
 mkdir -p "$PLAYER/aside"
 mv "$GAME_FOLDER/map.csv" "$PLAYER/aside/map.csv"
 StartWindowsGame 3
-box=
-for tries in $(seq 100); do
-  for id in $(xdotool search --onlyvisible --name '^Tessarun$' 2>/dev/null); do
-    width=$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')
-    ((width < 1000)) && box=$id
-  done
-  [[ -n $box ]] && break
-  sleep 0.1
-done
-[[ -n $box ]] || Fail "no message box: $(cat "$GAME_LOG")"
-xdotool key --window "$box" Return
+FindBox "map.csv missing"
+# The working directory and the game's folder, and no other: the player's folder has no
+# share\tessarun.
+missing="map.csv: cannot open it in $(WindowsPath "$PLAYER") or $(WindowsPath "$GAME_FOLDER"): No such file or directory"
+[[ $BOX_TEXT == "$missing" ]] || Fail "with map.csv missing the box says '$BOX_TEXT', not '$missing'"
+AnswerBox
 WaitForEnd 10
 [[ $STATUS -eq 1 ]] || Fail "with map.csv missing the game ended with status $STATUS, not 1"
-grep -qF "map.csv: cannot open it in " "$GAME_LOG" ||
-  Fail "the message does not name map.csv: $(cat "$GAME_LOG")"
+grep -qxF "$missing" <(tr -d '\r' <"$GAME_LOG") ||
+  Fail "stderr does not say '$missing': $(cat "$GAME_LOG")"
 mv "$PLAYER/aside/map.csv" "$GAME_FOLDER/map.csv"
-echo "ok: map.csv missing: a message box, status 1: $(grep -o 'map.csv: cannot open it.*directory' "$GAME_LOG")"
+echo "ok: map.csv missing: a message box and stderr, status 1: $missing"
+
+echo "== a level file of the working directory that the game cannot use"
+# A level maker's folder holding only map.csv, the game started there: the box names the
+# file by its whole path, stderr by its name.
+maker="$PLAYER/my level レベル"
+mkdir -p "$maker"
+printf '0,0,0,0\r\n0,0,0,48\r\n' >"$maker/map.csv"
+StartGame bad-level "$maker"
+FindBox "a bad map.csv"
+expected="$(WindowsPath "$maker")\\map.csv:2:7: value 48 is outside 0 to 15"
+[[ $BOX_TEXT == "$expected" ]] || Fail "for a bad map.csv the box says '$BOX_TEXT', not '$expected'"
+AnswerBox
+WaitForEnd 10
+[[ $STATUS -eq 1 ]] || Fail "with a bad map.csv the game ended with status $STATUS, not 1"
+grep -qxF "map.csv:2:7: value 48 is outside 0 to 15" <(tr -d '\r' <"$GAME_LOG") ||
+  Fail "stderr does not name map.csv by its name: $(cat "$GAME_LOG")"
+echo "ok: a bad map.csv: the box says '$BOX_TEXT', stderr names map.csv; status 1"
 
 echo "== fourth run: a 1366 x 768 screen, a window manager"
 StopWineServer
