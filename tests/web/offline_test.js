@@ -3,13 +3,14 @@
 // (tools/web/serve.js, which gzips as a host does) and a fresh browser context:
 //   - one whole visit, then the network off (DevTools' offline mode, and the server stopped
 //     too, so not even the service worker can reach it): a reload shows the title, and Enter
-//     starts play;
+//     starts play, with its font and music;
 //   - on the home screen: the manifest parses, its icons load, iOS's tags are there, and
 //     Chromium finds the page installable;
 //   - a new build: a copy of the site is visited; a file is changed and the version made anew
 //     as the build makes it (cmake/web_site.cmake); the next visit gets the new version's
 //     worker, which serves the new file and deletes the old cache, while that visit goes on
 //     with the old file; the visit after that plays the new one;
+//   - the music, a file of the site, missing: the game plays in silence and names the file;
 //   - the score line is drawn in the font the page ships: its pixels are that line drawn by the
 //     browser in that font and thresholded, and not as in the browser's monospace;
 //   - a first visit over a 10 Mbit/s link with 40 ms latency (DevTools' network emulation):
@@ -125,7 +126,35 @@ async function offline(browser, site) {
   await hold(page, 'ArrowRight', 300);
   check(await page.evaluate(() => Module.fontGeneration >= 1 && document.fonts.check('30px TessarunText')),
         'offline, the font is there');
+  await page.waitForFunction(() => Module.sounds && Module.sounds[1] && Module.sounds[1].buffer,
+                             {timeout: 10000}).catch(() => {});
+  check(await page.evaluate(() => Boolean(Module.sounds[1].buffer)), 'offline, the music is there');
   await finish();
+}
+
+// The music is a file of the site, fetched as the game starts: a site without it gives a game
+// that plays in silence, as the desktop game does without its music file, and says which file.
+async function musicMissing(browser, site) {
+  const folder = path.join(work, 'site-without-music');
+  fs.cpSync(site, folder, {recursive: true});
+  fs.rmSync(path.join(folder, 'sound/titleBgm.mp3'));
+  const server = await host(folder);
+  const warnings = [];
+  const {page, finish} = await openPage(browser, server.url, 'the music missing', {
+    beforeLoad: page => page.on('console', message => {
+      if (message.type() === 'warn') warnings.push(message.text());
+    }),
+  });
+  await waitForFrames(page, 2);
+  await sleep(500);
+  const title = await shot(page, 'silent-title.png');
+  await hold(page, 'Enter', 120);
+  await sleep(400);
+  const said = warnings.find(text => text.includes('sound/titleBgm.mp3') && text.includes('goes on without it'));
+  check(difference(await shot(page, 'silent-play.png'), title) > 0.1 && said !== undefined,
+        `the music missing from the site: the game plays, and says "${said}"`);
+  await server.stop();
+  await finish([/404 \(Not Found\)/]);  // the browser's own line for the file it did not get
 }
 
 // What a phone needs to add the game to its home screen: the manifest (its name, icons at 192
@@ -320,12 +349,12 @@ async function firstVisit(browser, site, round) {
       });
     },
   });
-  await waitForFrames(page, 1, 60000);
-  const firstFrame = await page.evaluate(() => Module.frameStats.frameTimes[0]);
+  await waitForFrames(page, 2, 60000);
+  const [firstFrame, titleFrame] = await page.evaluate(() => Module.frameStats.frameTimes.slice(0, 2));
   await page.waitForFunction(() => Module.fontGeneration >= 1, {timeout: 30000}).catch(() => {});
   await waitUntilKept(page, files.length, 60000).catch(() => {});
   await sleep(300);
-  const visit = {firstFrame, total: server.sent(), onWire};
+  const visit = {firstFrame, titleFrame, total: server.sent(), onWire};
   const loading = await page.evaluate(() => ({
     seen: window.loadingSeen,
     resources: performance.getEntriesByType('resource').map(r => [r.name.split('/').pop(),
@@ -356,7 +385,8 @@ async function firstVisits(browser, site) {
                   .map(([name, bytes]) => `${name} ${bytes}`).join(', '));
   console.log('      files loaded by (ms): ' + last.resources.map(([name, at]) => `${name} ${at}`).join(', '));
   for (const [i, visit] of visits.entries()) {
-    console.log(`      visit ${i + 1}: first frame ${visit.firstFrame.toFixed(0)} ms after navigation; ` +
+    console.log(`      visit ${i + 1}: first frame ${visit.firstFrame.toFixed(0)} ms after navigation, ` +
+                `the title ${visit.titleFrame.toFixed(0)} ms; ` +
                 `${visit.total} bytes sent in all (with the service worker's requests)`);
   }
   const times = visits.map(v => v.firstFrame).sort((a, b) => a - b);
@@ -373,6 +403,7 @@ run('offline test', async ({browser, url, site}) => {
   await firstVisits(browser, site);
   await offline(browser, site);
   await homeScreen(browser, site);
+  await musicMissing(browser, site);
   await newVersion(browser, site);
   await scoreLineFont(browser, url);
 });

@@ -4,7 +4,7 @@
 //   - with the types browsers want (application/wasm lets the browser compile the game while
 //     it downloads, the manifest as application/manifest+json);
 //   - gzipped when the browser accepts it, as hosts do, except what is compressed already
-//     (PNG pictures); the Content-Length is then the compressed size, as a host sends it;
+//     (PNG pictures, MP3 sound); the Content-Length is then the compressed size, as a host sends it;
 //   - with an ETag, so a browser that asks again (the page's files revalidated, the service
 //     worker filling its cache after the first visit) gets "304 Not Modified" for files it has.
 //
@@ -23,12 +23,13 @@ const Types = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.png': 'image/png',
+  '.mp3': 'audio/mpeg',
   '.ttf': 'font/ttf',
   '.txt': 'text/plain; charset=utf-8',
   '.webmanifest': 'application/manifest+json',
 };
 // Compressing these again would only cost time.
-const Compressed = new Set(['.png']);
+const Compressed = new Set(['.png', '.mp3']);
 
 // The gzipped bytes of each file as last read, as a host keeps them: compressing the 1.6 MB
 // data package on every request would slow the measurements down.

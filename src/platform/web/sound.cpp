@@ -1,5 +1,10 @@
-// Sound in the browser: WebAudio. LoadSound hands the file's bytes to the browser, which decodes
-// the MP3 on its own (in an OfflineAudioContext, made at once) while the game goes on. Each sound
+// Sound in the browser: WebAudio. A sound's bytes are a file of the site, fetched by LoadSound
+// and decoded by the browser on its own (in an OfflineAudioContext, made at once) while the game
+// goes on. They are not in the data package, which must be whole before the game starts: the
+// 1.2 MB of title music would hold a first visit's first frame back by a second at 10 Mbit/s.
+// The package holds an empty stand-in of each sound file (cmake: the build makes them), so the
+// game finds the file where it looks, and a file it does not have gives -1 at once, as on the
+// desktop; one the site cannot give leaves the game silent, with a warning naming it. Each sound
 // plays at most maxPlays times at once; one more play stops the oldest. Browsers let sound start
 // only after the player's first key or click: the page makes the AudioContext then (page.js),
 // and plays asked for before it, or before their sound was decoded, start once both are there,
@@ -9,7 +14,6 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
-#include <vector>
 
 #include "platform/platform.h"
 #include "platform/web/backend.h"
@@ -20,7 +24,7 @@ namespace {
 
 int soundCount = 0;
 
-EM_JS(int, StartDecoding, (int handle, const uint8_t* bytes, int length, int maxPlays), {
+EM_JS(int, StartLoading, (int handle, const char* path, int maxPlays), {
   let decoder = Module['soundDecoder'];
   try {
     if (!decoder) decoder = Module['soundDecoder'] = new OfflineAudioContext(2, 1, 44100);
@@ -52,12 +56,23 @@ EM_JS(int, StartDecoding, (int handle, const uint8_t* bytes, int length, int max
     start(sound);
   };
   Module['onSoundStarted'] = () => Object.values(Module['sounds']).forEach(start);
-  // decodeAudioData takes the buffer it is given away: it gets a copy.
-  const copy = HEAPU8.slice(bytes, bytes + length).buffer;
-  decoder.decodeAudioData(copy).then(buffer => {
-    sound.buffer = buffer;
-    start(sound);
-  }).catch(error => console.error('tessarun: cannot decode the sound: ' + error));
+  // Relative to the page, where the site keeps the game's files.
+  let file = UTF8ToString(path);
+  while (file.startsWith("/") || file.startsWith("./")) file = file.substring(file.indexOf("/") + 1);
+  const loaded = fetch(file)
+      .then(response => {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      })
+      .then(bytes => decoder.decodeAudioData(bytes).then(buffer => {
+        sound.buffer = buffer;
+        start(sound);
+      }, error => console.error('tessarun: ' + file + ': cannot decode the sound: ' + error)))
+      .catch(error => console.warn('tessarun: ' + file + ': cannot load it from the site (' + error.message +
+                                   '); the game goes on without it'));
+  // The page waits for these before it keeps the site for offline (page.js): its service
+  // worker would otherwise download the music a second time.
+  (Module['soundsLoading'] = Module['soundsLoading'] || []).push(loaded);
   return 1;
 });
 
@@ -79,17 +94,10 @@ using namespace tessarun::web;
 
 int LoadSound(const char* path, int maxPlays) {
   if (!path || maxPlays <= 0) return -1;
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = std::fopen(path, "rb");  // the stand-in, where the game has the file
   if (!file) return -1;
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    bytes.insert(bytes.end(), buffer, buffer + got);
   std::fclose(file);
-  if (bytes.empty()) return -1;
-  if (!StartDecoding(soundCount + 1, bytes.data(), static_cast<int>(bytes.size()), maxPlays))
-    return -1;
+  if (!StartLoading(soundCount + 1, path, maxPlays)) return -1;
   return ++soundCount;
 }
 

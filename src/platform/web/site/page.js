@@ -104,10 +104,11 @@
     fileNotLoaded(file);
   }, true);
 
-  // The site kept for playing offline (sw.js), asked for once the game shows: then the
-  // worker's downloads do not compete with the game's, and the browser holds the page's files
-  // already. A new version's worker, installed meanwhile, is let take over now that this page
-  // holds all it loads; the next visit plays that version (see sw.js).
+  // The site kept for playing offline (sw.js), asked for once the game shows and its sounds
+  // have come (sound.cpp fetches them as the game starts): then the worker's downloads do not
+  // compete with the game's, and the browser holds the page's files already. A new version's
+  // worker, installed meanwhile, is let take over now that this page holds all it loads; the
+  // next visit plays that version (see sw.js).
   function keepForOffline() {
     if (!('serviceWorker' in navigator)) return;
     navigator.serviceWorker.register('sw.js').then(registration => {
@@ -171,7 +172,7 @@
     },
     onFirstFrame: () => {
       loading.hidden = true;
-      keepForOffline();
+      Promise.allSettled(window.Module.soundsLoading || []).then(keepForOffline);
     },
     // Where the desktop game would close its window: the page says so and offers another game.
     onExit: status => {
