@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "shell/game_files.h"
+#include "shell/game_pictures.h"
 
 int32_t titleImage;
 int32_t titleBgm;
@@ -18,18 +19,16 @@ int32_t enemyImages[4];
 int32_t enemyDamagedImages[2];
 
 void LoadAssets() {
-  titleImage = LoadImage(GameFilePath("img/start.png").c_str());
+  titleImage = LoadGamePicture("img/start.png");
   titleBgm = LoadSound(GameFilePath("sound/titleBgm.mp3").c_str(), 3);
-  stripImage = LoadImage(GameFilePath("img/tiled.png").c_str());
-  winImage = LoadImage(GameFilePath("img/win.png").c_str());
-  loseImage = LoadImage(GameFilePath("img/loose.png").c_str());
-  shotImage = LoadImage(GameFilePath("img/shot.png").c_str());
-  LoadImageFrames(GameFilePath("img/player.png").c_str(), 2, 2, 1, 30, 50, playerIdleImages);
-  LoadImageFrames(GameFilePath("img/playerRun.png").c_str(), 4, 4, 1, 30, 50, playerRunImages);
-  LoadImageFrames(GameFilePath("img/playerDamaged.png").c_str(), 2, 2, 1, 30, 50,
-                  playerDamagedImages);
-  LoadImageFrames(GameFilePath("img/jump.png").c_str(), 4, 4, 1, 30, 50, playerJumpImages);
-  LoadImageFrames(GameFilePath("img/enemy.png").c_str(), 4, 4, 1, 30, 30, enemyImages);
-  LoadImageFrames(GameFilePath("img/enemyDamaged.png").c_str(), 2, 2, 1, 30, 30,
-                  enemyDamagedImages);
+  stripImage = LoadGamePicture("img/tiled.png");
+  winImage = LoadGamePicture("img/win.png");
+  loseImage = LoadGamePicture("img/loose.png");
+  shotImage = LoadGamePicture("img/shot.png");
+  LoadGamePictureFrames("img/player.png", 2, 2, 1, 30, 50, playerIdleImages);
+  LoadGamePictureFrames("img/playerRun.png", 4, 4, 1, 30, 50, playerRunImages);
+  LoadGamePictureFrames("img/playerDamaged.png", 2, 2, 1, 30, 50, playerDamagedImages);
+  LoadGamePictureFrames("img/jump.png", 4, 4, 1, 30, 50, playerJumpImages);
+  LoadGamePictureFrames("img/enemy.png", 4, 4, 1, 30, 30, enemyImages);
+  LoadGamePictureFrames("img/enemyDamaged.png", 2, 2, 1, 30, 30, enemyDamagedImages);
 }

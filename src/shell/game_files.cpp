@@ -49,15 +49,12 @@ std::string Listed(const std::vector<fs::path>& folders) {
 
 }  // namespace
 
-std::vector<fs::path> GameFolders(const std::string& programFolder,
-                                  const std::string& installedFolder) {
+std::vector<fs::path> GameFolders(const std::string& programFolder) {
   std::vector<fs::path> folders{fs::path()};
   if (programFolder.empty()) return folders;
   const fs::path program = PathFromUtf8(programFolder);
-  std::vector<fs::path> places{program};
-  if (!installedFolder.empty())
-    places.push_back((program / PathFromUtf8(installedFolder)).lexically_normal());
-  for (const fs::path& place : places) {
+  for (const fs::path& place :
+       {program, (program / ".." / "share" / "tessarun").lexically_normal()}) {
     bool seen = false;
     for (const fs::path& folder : folders) seen = seen || SamePlace(folder, place);
     if (!seen) folders.push_back(place);
@@ -81,17 +78,29 @@ std::string NotFoundMessage(const std::vector<fs::path>& folders, const std::str
   return name + ": cannot open it in " + Listed(folders) + ": No such file or directory";
 }
 
+std::string FoundFileMessage(const std::string& name, const std::string& path,
+                             const std::string& failure, const std::string& reason) {
+  // The folder is what is left of the path without the name's own parts.
+  fs::path folder = PathFromUtf8(path);
+  const fs::path parts = PathFromUtf8(name);
+  for (auto part = parts.begin(); part != parts.end(); ++part) folder = folder.parent_path();
+  return name + ": " + failure + " in " + Listed({folder}) + ": " + reason;
+}
+
+void SayTheGameGoesOnWithout(const std::string& message) {
+  std::fprintf(stderr, "tessarun: %s; the game goes on without it\n", message.c_str());
+}
+
 std::string GameFilePath(const char* name) {
-  const std::vector<fs::path> folders = GameFolders(ExecutableFolder(), InstalledFilesFolder());
+  const std::vector<fs::path> folders = GameFolders(ExecutableFolder());
   std::string path = FindGameFile(folders, name);
   if (!path.empty()) return path;
-  std::fprintf(stderr, "tessarun: %s; the game goes on without it\n",
-               NotFoundMessage(folders, name).c_str());
+  SayTheGameGoesOnWithout(NotFoundMessage(folders, name));
   return name;
 }
 
 std::string RequiredGameFilePath(const char* name) {
-  const std::vector<fs::path> folders = GameFolders(ExecutableFolder(), InstalledFilesFolder());
+  const std::vector<fs::path> folders = GameFolders(ExecutableFolder());
   std::string path = FindGameFile(folders, name);
   if (path.empty()) throw MissingGameFile(NotFoundMessage(folders, name));
   return path;

@@ -7,13 +7,14 @@
 #include "platform/platform.h"
 #include "play/play_state.h"
 #include "shell/game_files.h"
+#include "shell/game_pictures.h"
 
 int32_t hitImages[2];
 
 constexpr int CellSize = 40;
 
 CollisionMap::CollisionMap() : cell{} {
-  LoadImageFrames(GameFilePath("img/hit.png").c_str(), 2, 2, 1, CellSize, CellSize, hitImages);
+  LoadGamePictureFrames("img/hit.png", 2, 2, 1, CellSize, CellSize, hitImages);
   // The marks are never drawn, but the landing test needs two different values. A sheet that
   // failed to load leaves -1 in both, which would make every cell open and solid at once.
   if (hitImages[0] == hitImages[1]) {

@@ -4,13 +4,14 @@
 #include "platform/platform.h"
 #include "play/play_state.h"
 #include "shell/game_files.h"
+#include "shell/game_pictures.h"
 
 int32_t tileImages[16];
 
 constexpr int TileSize = 40;
 
 TileMap::TileMap() : cell{} {
-  LoadImageFrames(GameFilePath("img/tiled.png").c_str(), 16, 16, 1, TileSize, TileSize, tileImages);
+  LoadGamePictureFrames("img/tiled.png", 16, 16, 1, TileSize, TileSize, tileImages);
   const LevelNumbers level = LoadLevelFile(RequiredGameFilePath("map.csv").c_str(), 15);
   for (int column = 0; column < LevelColumns; ++column)
     for (int row = 0; row < LevelRows; ++row)

@@ -1,13 +1,17 @@
-// Bad picture and music files, one at a time: missing, empty, cut off halfway, or not a picture
-// or a sound at all. A file that fails to load leaves its handles as the platform gave them (-1)
-// and draws or plays nothing; everything else goes on as with good files. The game starts,
-// plays a whole game (title, play, the end screen, the Escape check) exactly as it does with
-// good files, and ends with status 0.
+// Bad picture and music files, one at a time: missing, empty, cut off halfway, not a picture or
+// a sound at all, a folder in its place, or a file the game may not read. A file that fails to
+// load leaves its handles as the platform gave them (-1) and draws or plays nothing; everything
+// else goes on as with good files. The game starts, plays a whole game (title, play, the end
+// screen, the Escape check) exactly as it does with good files, and ends with status 0. A
+// picture it goes without is named on stderr with the reason, one line each time it is loaded.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <unordered_map>
 
 #include "platform/headless/headless.h"
@@ -24,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Fault { Missing, Empty, Truncated, NotAFile };
+enum class Fault { Missing, Empty, Truncated, NotAFile, Folder, NoPermission };
 
 const char* Name(Fault fault) {
   switch (fault) {
@@ -32,6 +36,22 @@ const char* Name(Fault fault) {
     case Fault::Empty: return "empty";
     case Fault::Truncated: return "truncated";
     case Fault::NotAFile: return "text";
+    case Fault::Folder: return "folder";
+    case Fault::NoPermission: return "unreadable";
+  }
+  return "";
+}
+
+// What stderr says of a picture with the fault, after "tessarun: NAME: ".
+std::string Said(Fault fault, const fs::path& folder) {
+  const std::string in = " in " + folder.string() + ": ";
+  switch (fault) {
+    case Fault::Missing: return "cannot open it" + in + "No such file or directory";
+    case Fault::Empty: return "cannot read it" + in + "the file is empty";
+    case Fault::Truncated:
+    case Fault::NotAFile: return "cannot read it" + in + "not a picture, or a damaged one";
+    case Fault::Folder: return "cannot read it" + in + "Is a directory";
+    case Fault::NoPermission: return "cannot read it" + in + "Permission denied";
   }
   return "";
 }
@@ -83,6 +103,11 @@ void Spoil(const TestFolder& folder, const std::string& file, Fault fault) {
     case Fault::Empty: folder.Write(file, ""); break;
     case Fault::Truncated: folder.Write(file, bytes.substr(0, bytes.size() / 2)); break;
     case Fault::NotAFile: folder.Write(file, "This is a note, not a picture or a sound.\n"); break;
+    case Fault::Folder:
+      folder.Remove(file);
+      fs::create_directory(folder.path() / file);
+      break;
+    case Fault::NoPermission: fs::permissions(folder.path() / file, fs::perms::none); break;
   }
 }
 
@@ -192,6 +217,8 @@ class BadAsset : public testing::TestWithParam<std::tuple<Asset, Fault>> {};
 
 TEST_P(BadAsset, TheWholeGameIsPlayedAsWithGoodFiles) {
   const auto& [asset, fault] = GetParam();
+  if (fault == Fault::NoPermission && geteuid() == 0)
+    GTEST_SKIP() << "root reads a file whatever its permissions";
   TestFolder folder;
   CopyShippedLevel(folder);
   const WholeGame good = PlayWholeGame(asset.file);
@@ -199,12 +226,31 @@ TEST_P(BadAsset, TheWholeGameIsPlayedAsWithGoodFiles) {
     ASSERT_GT(*handle, 0) << "the shipped " << asset.file << " does not load";
 
   Spoil(folder, asset.file, fault);
+  testing::internal::CaptureStderr();
   const WholeGame bad = PlayWholeGame("");
+  const std::string said = testing::internal::GetCapturedStderr();
 
   // The platform refuses what it cannot read; the headless backend does not decode music, so it
-  // refuses only a music file that is missing or empty (the real game is tried under Xvfb).
-  const bool refused = std::string(asset.file).ends_with(".png") || fault == Fault::Missing ||
-                       fault == Fault::Empty;
+  // refuses only a music file that it cannot read a first byte of (the real game is tried under
+  // Xvfb).
+  const bool picture = std::string(asset.file).ends_with(".png");
+  const bool refused = picture || fault == Fault::Missing || fault == Fault::Empty ||
+                       fault == Fault::Folder || fault == Fault::NoPermission;
+
+  // Every line names the file and why, in the shape of the line of a file found nowhere; the
+  // music is named only when missing. (SDL_image's libpng has its own say about damaged data.)
+  int lines = 0;
+  std::istringstream saidLines(said);
+  for (std::string line; std::getline(saidLines, line);) {
+    if (line.starts_with("libpng ")) continue;
+    EXPECT_EQ(line, "tessarun: " + std::string(asset.file) + ": " + Said(fault, folder.path()) +
+                        "; the game goes on without it");
+    ++lines;
+  }
+  if (picture || fault == Fault::Missing)
+    EXPECT_GE(lines, 1) << "nothing said of " << asset.file;
+  else
+    EXPECT_EQ(lines, 0);
   if (refused) {
     for (const int32_t* handle : asset.handles)
       if (handle == &hitImages[1])  // the two marks must differ: the ground keeps working
@@ -235,12 +281,45 @@ INSTANTIATE_TEST_SUITE_P(
     EachFileEachFault, BadAsset,
     testing::Combine(testing::ValuesIn(Assets),
                      testing::Values(Fault::Missing, Fault::Empty, Fault::Truncated,
-                                     Fault::NotAFile)),
+                                     Fault::NotAFile, Fault::Folder, Fault::NoPermission)),
     [](const auto& info) {
       std::string name = fs::path(std::get<0>(info.param).file).stem().string() + "_" +
                          Name(std::get<1>(info.param));
       return name;
     });
+
+// A sheet that is a good picture but too small for its frames: no frame is cut from it, and
+// stderr names it with the size its frames need. The game goes on to its end.
+TEST(SheetTooSmall, IsNamedWithTheSizeItsFramesNeed) {
+  struct Case {
+    const char* sheet;
+    const char* smaller;  // a picture of the game put in its place
+    std::vector<const int32_t*> handles;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"img/player.png", "img/shot.png", All(playerIdleImages),
+       "cannot cut 2 frames of 30 x 50 from it in FOLDER: the picture is smaller than 60 x 50"},
+      {"img/jump.png", "img/player.png", All(playerJumpImages),
+       "cannot cut 4 frames of 30 x 50 from it in FOLDER: the picture is smaller than 120 x 50"},
+  };
+  for (const Case& each : cases) {
+    TestFolder folder;
+    CopyShippedLevel(folder);
+    fs::copy_file(folder.path() / each.smaller, folder.path() / each.sheet,
+                  fs::copy_options::overwrite_existing);
+    testing::internal::CaptureStderr();
+    const WholeGame game = PlayWholeGame("");
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::string wanted = each.said;
+    wanted.replace(wanted.find("FOLDER"), 6, folder.path().string());
+    EXPECT_EQ(said, "tessarun: " + std::string(each.sheet) + ": " + wanted +
+                        "; the game goes on without it\n");
+    for (const int32_t* handle : each.handles) EXPECT_EQ(*handle, -1) << each.sheet;
+    EXPECT_EQ(game.exitCode, 0) << each.sheet;
+    EXPECT_EQ(game.screens.size(), 4u) << each.sheet;
+  }
+}
 
 // The marks of the ground come from img/hit.png, but are never drawn: without them the game
 // marks its cells itself, and every game on the shipped level (wins, falls, losses by contact,

@@ -1,8 +1,10 @@
 #!/bin/bash
 # The real game in a real window (Xvfb, SDL's X11 driver) with bad files, driven by real keys:
-#   - a picture or the music spoilt (missing, empty, cut off, or not a file of its kind): the
-#     game starts, a game is played to its end (the right arrow held runs the hero into the
-#     first pit; the Lose screen shows), Space and Escape then end the program with status 0;
+#   - a picture or the music spoilt (missing, empty, cut off, not a file of its kind, a folder in
+#     its place, a file it may not read): the game starts, a game is played to its end (the
+#     right arrow held runs the hero into the first pit; the Lose screen shows), Space and
+#     Escape then end the program with status 0; a picture it went without is named on stderr
+#     with the reason;
 #   - a level file missing or unreadable: the game names the file in a message box and on
 #     stderr, and once the box is answered it ends with status 1 and leaves no window behind.
 # The headless tests (bad_assets_test.cpp) try every file with every fault; this is a smaller
@@ -34,7 +36,22 @@ Spoil() {
     truncated) head -c "$(($(stat -c %s "$file") / 2))" "$file" > "$file.half" && mv "$file.half" "$file" ;;
     text) echo "This is a note, not a picture or a sound." > "$file" ;;
     folder) rm -f "$file" && mkdir "$file" ;;
+    unreadable) chmod 000 "$file" ;;
   esac
+}
+
+# What stderr says of a spoilt picture: the line of a file found nowhere, or of one found in the
+# game folder that the game cannot read.
+SaidOf() {
+  local file=$1 why
+  case $2 in
+    missing) echo "tessarun: $file: cannot open it in $GAME_FOLDER or $(dirname "$GAME_FOLDER")/share/tessarun: No such file or directory; the game goes on without it"; return ;;
+    empty) why="the file is empty" ;;
+    truncated | text) why="not a picture, or a damaged one" ;;
+    folder) why="Is a directory" ;;
+    unreadable) why="Permission denied" ;;
+  esac
+  echo "tessarun: $file: cannot read it in $GAME_FOLDER: $why; the game goes on without it"
 }
 
 # Starts the game in the game folder. A copy of the game that lies in the folder itself: the
@@ -72,9 +89,12 @@ FindWindow() {
   Fail "no $want window titled Tessarun after 5 s: $(cat "$GAME_FOLDER/game.log")"
 }
 
-for spoilt in "img/tiled.png missing" "img/start.png text" "img/player.png truncated" \
-              "img/hit.png empty" "img/loose.png truncated" "sound/titleBgm.mp3 truncated" \
-              "sound/titleBgm.mp3 text" "sound/titleBgm.mp3 missing"; do
+spoils=("img/tiled.png missing" "img/start.png text" "img/player.png truncated" "img/hit.png empty"
+        "img/loose.png truncated" "img/enemy.png folder" "sound/titleBgm.mp3 truncated"
+        "sound/titleBgm.mp3 text" "sound/titleBgm.mp3 missing")
+# Root reads a file whatever its permissions.
+[[ $(id -u) -ne 0 ]] && spoils+=("img/shot.png unreadable")
+for spoilt in "${spoils[@]}"; do
   read -r file fault <<< "$spoilt"
   MakeGameFolder "$source_dir"
   Spoil "$file" "$fault"
@@ -101,7 +121,14 @@ for spoilt in "img/tiled.png missing" "img/start.png text" "img/player.png trunc
   WaitForEnd 4
   xdotool keyup Escape
   [[ $STATUS -eq 0 ]] || Fail "$spoilt: the game ended with status $STATUS: $(cat "$GAME_FOLDER/game.log")"
-  echo "ok: $file $fault: a whole game to the Lose screen (RMSE $difference), then status 0"
+  said=""
+  if [[ $file == img/* ]]; then
+    said=$(SaidOf "$file" "$fault")
+    grep -qFx "$said" "$GAME_FOLDER/game.log" ||
+      Fail "$spoilt: stderr does not say \"$said\": $(cat "$GAME_FOLDER/game.log")"
+    said=", stderr: \"$said\""
+  fi
+  echo "ok: $file $fault: a whole game to the Lose screen (RMSE $difference), then status 0$said"
   rm -rf "$GAME_FOLDER"
 done
 

@@ -4,6 +4,7 @@
 // One kind SDL_image gets wrong (a grey picture with a transparent grey level: it gives those
 // pixels opaque, in a colour that is not in the file); that one ours must simply get right.
 #include "platform/pixels/png_file.h"
+#include "platform/pixels/png_size.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -235,6 +236,52 @@ TEST(PngFile, RefusesADamagedPng) {
   const std::string spoiltPath = folder.File("spoilt.png");
   std::ofstream(spoiltPath, std::ios::binary) << spoilt;
   EXPECT_EQ(ReadPng(spoiltPath.c_str()), nullptr);
+}
+
+// The size a backend answers a load with before decoding: a whole PNG's, and nothing for a file
+// cut short anywhere before its end chunk, which would otherwise get a handle that draws nothing.
+TEST(PngFileSize, GivesTheSizeOfAWholePngOnly) {
+  Folder folder;
+  const std::string whole = folder.File("whole.png");
+  WritePng(whole, Kinds[0]);
+  std::ifstream in(whole, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int width = 0, height = 0;
+  ASSERT_TRUE(PngFileSize(whole.c_str(), width, height));
+  EXPECT_EQ(width, 37);
+  EXPECT_EQ(height, 23);
+
+  const std::string cut = folder.File("cut.png");
+  for (size_t length = 0; length < bytes.size(); ++length) {
+    std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, length);
+    EXPECT_FALSE(PngFileSize(cut.c_str(), width, height)) << "cut to " << length << " bytes";
+  }
+  const std::string trailed = folder.File("trailed.png");
+  std::ofstream(trailed, std::ios::binary) << bytes << "bytes after the end chunk";
+  EXPECT_TRUE(PngFileSize(trailed.c_str(), width, height)) << "decoders read up to the end chunk";
+
+  const std::string text = folder.File("text.png");
+  std::ofstream(text) << "not a picture at all, though longer than a header";
+  EXPECT_FALSE(PngFileSize(text.c_str(), width, height));
+  EXPECT_FALSE(PngFileSize(folder.File("missing.png").c_str(), width, height));
+  EXPECT_FALSE(PngFileSize(nullptr, width, height));
+}
+
+TEST(PngFileSize, TheGamesPicturesAsSdlImageSizesThem) {
+  int read = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(TESSARUN_ASSET_DIR) / "img")) {
+    if (entry.path().extension() != ".png") continue;
+    SCOPED_TRACE(entry.path().string());
+    SDL_Surface* surface = IMG_Load(entry.path().c_str());
+    ASSERT_NE(surface, nullptr);
+    int width = 0, height = 0;
+    EXPECT_TRUE(PngFileSize(entry.path().c_str(), width, height));
+    EXPECT_EQ(width, surface->w);
+    EXPECT_EQ(height, surface->h);
+    SDL_FreeSurface(surface);
+    ++read;
+  }
+  EXPECT_GE(read, 12);
 }
 
 }  // namespace

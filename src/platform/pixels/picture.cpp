@@ -1,6 +1,8 @@
 // Pictures and their runs: see picture.h.
 #include "platform/pixels/picture.h"
 
+#include "platform/pixels/png_size.h"
+
 namespace tessarun::pixels {
 
 namespace {
@@ -58,6 +60,15 @@ int64_t FramesThatFit(int sheetWidth, int sheetHeight, int count, int across, in
     return 0;
   const int64_t total = int64_t{across} * down;
   return count < total ? count : total;
+}
+
+bool SheetSize(const char* path, const SheetFuture& sheet, int& width, int& height) {
+  if (PngFileSize(path, width, height)) return true;
+  const std::shared_ptr<const Sheet> decoded = sheet.get();
+  if (!decoded) return false;
+  width = decoded->width;
+  height = decoded->height;
+  return true;
 }
 
 std::vector<Picture> CutFrames(const Sheet& sheet, int count, int across, int down,

@@ -76,6 +76,14 @@ std::vector<Picture> CutFrames(const Sheet& sheet, int count, int across, int do
 int64_t FramesThatFit(int sheetWidth, int sheetHeight, int count, int across, int down,
                       int frameWidth, int frameHeight);
 
+// A sheet being decoded (nothing in the end when the file cannot be).
+using SheetFuture = std::shared_future<std::shared_ptr<const Sheet>>;
+// The size of the sheet of the file at `path`, as a load answers with it: a whole PNG's from
+// its header at once (png_size.h), anything else by waiting for `sheet`, so that a file cut
+// short or no picture at all is refused at its load, not found out when drawn. False when the
+// file is missing or cannot be decoded.
+bool SheetSize(const char* path, const SheetFuture& sheet, int& width, int& height);
+
 
 // Handles for pictures: 1, 2, 3... in the order they were added. 0, -1 and any number never
 // handed out find nothing. A picture may be added while it is still being made (decoded on

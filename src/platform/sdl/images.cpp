@@ -4,10 +4,11 @@
 // Every file is converted once, at load, into the blitter's ARGB layout, with its runs worked
 // out (picture.h): PNG files are read straight into it with libpng (png_file.h), anything else
 // through SDL_image. That work is done on a loader thread while start-up goes on: a PNG's size is
-// read from its header at once, so LoadImage and LoadImageFrames still answer -1 for a missing
-// file or a sheet too small, and the first draw of a picture waits for it if it is not ready.
-// Start-up thus shows its first frame while the pictures are still being decoded. (A PNG whose
-// header is sound but whose data is damaged gets a handle that draws nothing.)
+// read from its header at once, and its chunks checked to lie whole in the file (SheetSize), so
+// LoadImage and LoadImageFrames still answer at once for a file missing, cut short or no picture
+// (-1), or a sheet too small (-2), and the first draw of a picture waits for it if it is not
+// ready. Start-up thus shows its first frame while the pictures are still being decoded. (A PNG
+// whose chunks are all there but whose data is damaged gets a handle that draws nothing.)
 //
 // A file loaded twice in a row (the tile sheet is cut into tiles and also drawn whole as the
 // backdrop) is decoded once: the last few sheets are kept by path, size and time.
@@ -30,7 +31,6 @@ namespace tessarun::sdl {
 
 namespace {
 
-using SheetFuture = std::shared_future<std::shared_ptr<const Sheet>>;
 using PicturePromise = std::promise<std::shared_ptr<const Picture>>;
 
 // What tells a file apart from its earlier self: its size and when it was last written.
@@ -58,27 +58,6 @@ Images images;
 LoaderThread& Loader() {
   if (!images.loader) images.loader = std::make_unique<LoaderThread>();
   return *images.loader;
-}
-
-// The width and height a PNG file's header gives, without decoding it.
-bool PngSize(const char* path, int& width, int& height) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
-  unsigned char header[24];
-  const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
-  std::fclose(file);
-  static const unsigned char signature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (!read || std::memcmp(header, signature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
-    return false;
-  auto bigEndian = [&](int at) {
-    return (uint32_t{header[at]} << 24) | (uint32_t{header[at + 1]} << 16) |
-           (uint32_t{header[at + 2]} << 8) | uint32_t{header[at + 3]};
-  };
-  const uint32_t w = bigEndian(16), h = bigEndian(20);
-  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
 }
 
 std::shared_ptr<const Sheet> DecodeWithSdlImage(const std::string& path) {
@@ -146,17 +125,6 @@ SheetFuture SheetOf(const char* path, const FileStamp& stamp) {
   return sheet;
 }
 
-// The file's size: from a PNG header at once, otherwise by waiting for its decoding (so a file
-// that is no picture at all still fails here). False when it is missing or no picture.
-bool SizeOf(const char* path, const SheetFuture& sheet, int& width, int& height) {
-  if (PngSize(path, width, height)) return true;
-  const std::shared_ptr<const Sheet> decoded = sheet.get();
-  if (!decoded) return false;
-  width = decoded->width;
-  height = decoded->height;
-  return true;
-}
-
 }  // namespace
 
 void ReleasePictures() {
@@ -173,7 +141,7 @@ int LoadImage(const char* path) {
   if (!StampOf(path, stamp)) return -1;
   const SheetFuture sheet = SheetOf(path, stamp);
   int width, height;
-  if (!SizeOf(path, sheet, width, height)) return -1;
+  if (!SheetSize(path, sheet, width, height)) return -1;
   auto made = std::make_shared<PicturePromise>();
   const int handle = images.pictures.AddPending(made->get_future().share());
   Loader().Post([made, sheet] {
@@ -192,10 +160,10 @@ int LoadImageFrames(const char* path, int count, int across, int down, int frame
   if (!StampOf(path, stamp)) return -1;
   const SheetFuture sheet = SheetOf(path, stamp);
   int width, height;
-  if (!SizeOf(path, sheet, width, height)) return -1;
+  if (!SheetSize(path, sheet, width, height)) return -1;
   const int64_t frames =
       FramesThatFit(width, height, count, across, down, frameWidth, frameHeight);
-  if (frames == 0) return -1;
+  if (frames == 0) return -2;
   // One job cuts every frame; each handle waits only for its own.
   auto made = std::make_shared<std::vector<PicturePromise>>(static_cast<size_t>(frames));
   for (int64_t i = 0; i < frames; ++i)

@@ -3,12 +3,14 @@
 // into the blitter's ARGB layout with its runs worked out (platform/pixels/picture.h), and drawn
 // by the blitter shared with the SDL backend.
 //
-// A file's size is read from its header at load, so LoadImage and LoadImageFrames still answer
-// -1 at once for a missing file or a sheet too small; its pixels are decoded later. The first
-// picture the game draws is decoded when it is drawn, and once one has been drawn the rest are
-// decoded one file per frame between frames (and in waits), in load order: the page shows its
-// first frames without waiting for every picture. A picture drawn before its turn is decoded
-// then. A file loaded twice in a row (the tile sheet) is decoded once.
+// A PNG file's size is read from its header at load, and its chunks checked to lie whole in the
+// file (SheetSize), so LoadImage and LoadImageFrames still answer at once for a file missing,
+// cut short or no picture (-1; anything but a whole PNG is decoded then to tell), or a sheet too
+// small (-2); its pixels are decoded later. The first picture the game draws is decoded when it
+// is drawn, and once one has been drawn the rest are decoded one file per frame between frames
+// (and in waits), in load order: the page shows its first frames without waiting for every
+// picture. A picture drawn before its turn is decoded then. A file loaded twice in a row (the
+// tile sheet) is decoded once.
 #include <emscripten/emscripten.h>
 #include <stb_image.h>
 
@@ -25,8 +27,6 @@
 namespace tessarun::web {
 
 namespace {
-
-using SheetFuture = std::shared_future<std::shared_ptr<const Sheet>>;
 
 struct CachedSheet {
   std::string path;
@@ -101,9 +101,10 @@ void DecodeNextPicture() {
 using namespace tessarun::web;
 
 int LoadImage(const char* path) {
-  int width, height, channels;
-  if (!path || !stbi_info(path, &width, &height, &channels)) return -1;
+  if (!path) return -1;
   const SheetFuture sheet = SheetOf(path);
+  int width, height;
+  if (!SheetSize(path, sheet, width, height)) return -1;
   return AddPicture([sheet]() -> std::shared_ptr<const Picture> {
     const std::shared_ptr<const Sheet> decoded = sheet.get();
     return decoded ? std::make_shared<const Picture>(WholePicture(*decoded)) : nullptr;
@@ -115,11 +116,12 @@ int LoadImageFrames(const char* path, int count, int across, int down, int frame
                     int frameHeight, int* handles) {
   if (!handles) return -1;
   for (int i = 0; i < count; ++i) handles[i] = -1;
-  int width, height, channels;
-  if (!path || !stbi_info(path, &width, &height, &channels)) return -1;
-  const int64_t frames = FramesThatFit(width, height, count, across, down, frameWidth, frameHeight);
-  if (frames == 0) return -1;
+  if (!path) return -1;
   const SheetFuture sheet = SheetOf(path);
+  int width, height;
+  if (!SheetSize(path, sheet, width, height)) return -1;
+  const int64_t frames = FramesThatFit(width, height, count, across, down, frameWidth, frameHeight);
+  if (frames == 0) return -2;
   // All frames are cut at once, when the first is needed; each handle takes its own.
   auto cut = std::make_shared<std::shared_future<std::vector<Picture>>>(
       std::async(std::launch::deferred, [=] {
