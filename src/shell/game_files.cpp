@@ -49,12 +49,15 @@ std::string Listed(const std::vector<fs::path>& folders) {
 
 }  // namespace
 
-std::vector<fs::path> GameFolders(const std::string& programFolder) {
+std::vector<fs::path> GameFolders(const std::string& programFolder,
+                                  const std::string& installedFolder) {
   std::vector<fs::path> folders{fs::path()};
   if (programFolder.empty()) return folders;
   const fs::path program = PathFromUtf8(programFolder);
-  for (const fs::path& place :
-       {program, (program / ".." / "share" / "tessarun").lexically_normal()}) {
+  std::vector<fs::path> places{program};
+  if (!installedFolder.empty())
+    places.push_back((program / PathFromUtf8(installedFolder)).lexically_normal());
+  for (const fs::path& place : places) {
     bool seen = false;
     for (const fs::path& folder : folders) seen = seen || SamePlace(folder, place);
     if (!seen) folders.push_back(place);
@@ -92,7 +95,7 @@ void SayTheGameGoesOnWithout(const std::string& message) {
 }
 
 std::string GameFilePath(const char* name) {
-  const std::vector<fs::path> folders = GameFolders(ExecutableFolder());
+  const std::vector<fs::path> folders = GameFolders(ExecutableFolder(), InstalledFilesFolder());
   std::string path = FindGameFile(folders, name);
   if (!path.empty()) return path;
   SayTheGameGoesOnWithout(NotFoundMessage(folders, name));
@@ -100,7 +103,7 @@ std::string GameFilePath(const char* name) {
 }
 
 std::string RequiredGameFilePath(const char* name) {
-  const std::vector<fs::path> folders = GameFolders(ExecutableFolder());
+  const std::vector<fs::path> folders = GameFolders(ExecutableFolder(), InstalledFilesFolder());
   std::string path = FindGameFile(folders, name);
   if (path.empty()) throw MissingGameFile(NotFoundMessage(folders, name));
   return path;

@@ -1,8 +1,10 @@
-// Where the game finds its files. Each file is looked for on its own, in three places in turn:
+// Where the game finds its files. Each file is looked for on its own, in these places in turn:
 //   1. the working directory;
 //   2. the folder that holds the program;
-//   3. share/tessarun beside that folder, as an install lays it out (bin/tessarun and
-//      share/tessarun/ under one prefix), so an installed tree can be moved anywhere.
+//   3. where the system's installs put the game's files, when that is elsewhere
+//      (InstalledFilesFolder): on Linux share/tessarun beside the program's folder (bin/tessarun
+//      and share/tessarun/ under one prefix), so an installed tree can be moved anywhere. On
+//      Windows the player's folder holds everything beside the program: no third place.
 // So a level maker's folder holding only map.csv and collision.csv plays that level with the
 // installed pictures and music.
 //
@@ -16,9 +18,11 @@
 #include <vector>
 
 // The places looked in, in order, each once: the working directory (as the empty path), then,
-// when the program's folder is known (UTF-8, "" when not), that folder and its share/tessarun.
-// A place that is the working directory again is left out.
-std::vector<std::filesystem::path> GameFolders(const std::string& programFolder);
+// when the program's folder is known (UTF-8, "" when not), that folder and, unless
+// installedFolder is "", that path from it (as InstalledFilesFolder gives it). A place that is
+// the working directory again is left out.
+std::vector<std::filesystem::path> GameFolders(const std::string& programFolder,
+                                               const std::string& installedFolder);
 
 // One of the game's files, named as the game names it ("img/start.png"), looked for in
 // `folders`: its path as UTF-8, or "" when no folder holds it. Found in the working directory,
