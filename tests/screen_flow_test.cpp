@@ -133,8 +133,10 @@ TEST_F(ScreenFlow, APlayerBelowTheLevelLosesWhateverKeysAreHeld) {
     const int64_t lost = play.back();
     EXPECT_EQ(game[lost].gameState, Lose) << keys;
     EXPECT_GE(playerYs.at(lost - 2), 980) << keys << ": the frame before had fallen out";
-    for (int64_t frame : play)
-      if (frame != lost) EXPECT_LT(playerYs.at(frame - 2), 980) << keys << ", frame " << frame;
+    for (int64_t frame : play) {
+      if (frame == lost) continue;
+      EXPECT_LT(playerYs.at(frame - 2), 980) << keys << ", frame " << frame;
+    }
   }
 }
 
