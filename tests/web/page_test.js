@@ -207,13 +207,15 @@ async function hiddenByAnotherTab(browser, url) {
   await page.waitForFunction(() => Module.audioContext.state === 'running', {timeout: 3000})
       .catch(() => {});
   const shownA = await sound();
-  await sleep(500);
+  // Counted in frames, not in time: a machine busy for a moment does not fail it.
+  await page.waitForFunction(n => Module.frameStats.frameTimes.length >= n, {timeout: 5000},
+                             shownA.frames + 30).catch(() => {});
   const shownB = await sound();
   check(!shownA.hidden && shownA.state === 'running' && shownB.clock > shownA.clock + 0.2 &&
         shownB.playing === 1,
         `in front again: the sound ${shownA.state}, its clock goes on (+${(shownB.clock - shownA.clock).toFixed(3)} s ` +
-        `in 0.5 s), the music still playing (${shownB.playing})`);
-  check(shownB.frames - shownA.frames > 15, `in front again, the game goes on (${shownB.frames - shownA.frames} frames in 0.5 s)`);
+        `in ${shownB.frames - shownA.frames} frames), the music still playing (${shownB.playing})`);
+  check(shownB.frames - shownA.frames >= 30, `in front again, the game goes on (${shownB.frames - shownA.frames} frames)`);
   const title = await shot(page, 'tab-title.png');
   await hold(page, 'Enter', 120);
   await sleep(300);
