@@ -22,6 +22,16 @@ void StopEvents();
 void StartKeyboard();
 void StopKeyboard();
 
+// --- touch.cpp ---
+// The keys the page's touch controls hold, read once a frame.
+void ReadTouchControls();
+bool TouchHoldsKey(int key);
+
+// --- gamepad.cpp ---
+// The keys the gamepads hold, read once a frame.
+void ReadGamepads();
+bool GamepadHoldsKey(int key);
+
 // --- images.cpp ---
 // Decodes the next picture not yet decoded, if any, once the game has shown a first picture:
 // called between frames, so start-up does not wait for pictures the first screens do not show.

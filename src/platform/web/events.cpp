@@ -1,5 +1,6 @@
 // PumpMessages and WaitMillis in the browser. The game's loop blocks; built with ASYNCIFY, a
-// wait here hands the browser its thread back until the wait is over.
+// wait here hands the browser its thread back until the wait is over. PumpMessages, once a
+// frame, reads the touch controls and the gamepads, as the desktop's pumping does its pads.
 //
 // A hidden page (another tab chosen, the browser minimised) is the desktop's window without
 // focus: PumpMessages waits until the page is shown again, so the whole game stands still (the
@@ -54,6 +55,8 @@ int PumpMessages() {
     WaitUntilShown();
     hidden = false;
   }
+  ReadTouchControls();
+  ReadGamepads();
   return 0;
 }
 

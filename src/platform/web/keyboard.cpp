@@ -5,6 +5,9 @@
 //
 // The game's keys and F11 are kept from the browser (no page scrolling on Space or the arrows,
 // no browser fullscreen on F11); every other key, Ctrl+R or F5 among them, still reaches it.
+//
+// A finger on the page's touch controls (touch.cpp) or a gamepad (gamepad.cpp) may hold the same
+// keys: a key is down while any of them holds it, as on the desktop.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -81,5 +84,5 @@ using namespace tessarun::web;
 int IsKeyDown(int key) {
   for (int i = 0; i < KeyCount; ++i)
     if (Keys[i].directInput == key && held[i]) return 1;
-  return 0;
+  return TouchHoldsKey(key) || GamepadHoldsKey(key) ? 1 : 0;
 }

@@ -43,8 +43,8 @@
     }
   }
 
-  // The sound's AudioContext is made at the player's first key or click: browsers let sound
-  // start only then, and making one blocks the page for a few hundred milliseconds, which
+  // The sound's AudioContext is made at the player's first key, click or touch: browsers let
+  // sound start only then, and making one blocks the page for a few hundred milliseconds, which
   // would otherwise delay the start. The game decodes its music without it and starts the plays
   // it asked for once it is there (Module.onSoundStarted).
   function resumeSound() {
@@ -62,8 +62,14 @@
       audioContext.resume().catch(() => {});
     }
   }
+  // What browsers count as the player's gesture: a key, a mouse button pressed, a finger or pen
+  // lifted (pointerup; touchend on iOS). A finger put down is not one yet.
   window.addEventListener('keydown', resumeSound, true);
-  window.addEventListener('pointerdown', resumeSound, true);
+  window.addEventListener('pointerdown', event => {
+    if (event.pointerType === 'mouse') resumeSound();
+  }, true);
+  window.addEventListener('pointerup', resumeSound, true);
+  window.addEventListener('touchend', resumeSound, true);
 
   // A hidden page (another tab chosen, the browser minimised) holds the sound and lets it go on
   // when shown. The page does it, not the game: the game's frames wait for the browser's
@@ -129,6 +135,8 @@
     });
   }
 
+  // No Fullscreen API (an iPhone), or none allowed here: no button for it.
+  if (!document.fullscreenEnabled) element('fullscreen').hidden = true;
   element('fullscreen').addEventListener('click', event => {
     toggleFullscreen();
     event.currentTarget.blur();  // keys go to the game, not to the button

@@ -1,0 +1,503 @@
+// The game played on a phone, by touch, and with a gamepad, in headless Chromium (Debian's)
+// driven by puppeteer-core, with the site served by the test itself on 127.0.0.1:
+//   - a phone held sideways (844 x 390) and upright (390 x 844), touch and mobile, at twice the
+//     pixels: the six controls show, named by their labels, large enough, not overlapping, and
+//     upright outside the picture; the first touch starts the title music; Start by touch starts
+//     play; Jump lifts the hero; one finger holds Right while a second taps Jump and lifts, and
+//     he still runs; every finger lifted, he stops; a finger slid from Left onto Right turns him;
+//     a finger cancelled, or left on a page that another tab hid, lets its key go; pinching,
+//     swiping, double taps and a long press neither zoom, scroll, reload, select nor open a
+//     menu (visualViewport.scale stays 1); Fire on the end picture goes back to the title; the
+//     fullscreen button shows where the browser has the Fullscreen API, and not where it has
+//     none (an iPhone);
+//   - a desktop without a touch screen shows no controls; on one whose main pointer is a mouse,
+//     the first touch shows them (and plays nothing), a key hides them, the next touch shows
+//     them again;
+//   - a gamepad faked before the page loads (navigator.getGamepads replaced): Start starts and
+//     hides the touch controls, the D-pad runs, the left stick runs beyond a quarter of its
+//     travel and not within it, A jumps; a pad the browser cannot map plays nothing;
+//   - no page errors, no console errors anywhere.
+//
+// The hero is found in the game's own frame (the canvas's pixels, without the controls over
+// it): the middle of the pixels of his shirt and skin, two colours nothing else in the level
+// has (img/player*.png, img/jump.png against img/tiled.png and img/enemy.png). The screens are
+// told by the canvas against the game's pictures (ImageMagick).
+//
+//   NODE_PATH=<folder with puppeteer-core> node tests/web/phone_test.js SITE
+// SITE is build-web/site. Needs chromium and ImageMagick. Exit status 0 when every check passed.
+// With TESSARUN_SCREENSHOTS=FOLDER it also saves the phone held sideways and upright, in play
+// with its controls, as FOLDER/phone-sideways.png and FOLDER/phone-upright.png.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const {
+  check, difference, framesShown, hold, openPage, run, sleep, sourceDir, waitForFrames, work,
+} = require('./browser.js');
+
+const Sideways = {width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true,
+                  deviceScaleFactor: 2};
+const Upright = {width: 390, height: 844, isMobile: true, hasTouch: true, isLandscape: false,
+                 deviceScaleFactor: 2};
+const Desktop = {width: 1366, height: 768};
+const Labels = ['Left', 'Right', 'Jump', 'Fire', 'Start', 'Leave'];
+const Thumbs = ['Left', 'Right', 'Jump', 'Fire'];  // the large ones
+const picture = name => path.join(sourceDir, 'img', name);
+
+// Hold on to this many game pixels: running is 10 a frame, standing still moves his middle by
+// the idle pictures' few pixels.
+const Runs = 30;
+const Stands = 8;
+
+// Waits until the game has shown `count` more frames. Holds and waits in play are counted in the
+// game's frames (it reads the controls once a frame), so a machine slow for a moment runs the
+// hero no shorter.
+async function frames(page, count) {
+  const target = await framesShown(page) + count;
+  await page.waitForFunction(n => Module.frameStats.frameTimes.length >= n, {timeout: 30000}, target);
+}
+
+// The game's own frame as a PNG file, the canvas's pixels at the game's size.
+async function frame(page, name) {
+  const data = await page.evaluate(() => document.getElementById('game').toDataURL('image/png'));
+  const file = path.join(work, name);
+  fs.writeFileSync(file, Buffer.from(data.slice(data.indexOf(',') + 1), 'base64'));
+  return file;
+}
+
+// Which of the game's pictures the frame shows, by the smallest difference, if close.
+async function screen(page) {
+  const shown = await frame(page, 'screen.png');
+  const names = {title: 'start.png', lose: 'loose.png', win: 'win.png'};
+  let best = 'play', least = 0.05;
+  for (const [name, file] of Object.entries(names)) {
+    const d = difference(shown, picture(file));
+    if (d < least) [best, least] = [name, d];
+  }
+  return best;
+}
+
+// Where the hero is, in the game's pixels (1920 x 1080), or null. Quick (a few milliseconds):
+// the game runs on while it looks. Where the canvas has no 2D context of its own to read, a copy
+// is read.
+function heroAt(page) {
+  return page.evaluate(() => {
+    const game = document.getElementById('game');
+    let context = game.getContext('2d');
+    if (!context) {
+      const copy = document.createElement('canvas');
+      [copy.width, copy.height] = [game.width, game.height];
+      context = copy.getContext('2d');
+      context.drawImage(game, 0, 0);
+    }
+    // Below the top quarter: the score line and the sky are never the hero.
+    const top = Math.floor(game.height / 4);
+    const {data, width} = context.getImageData(0, top, game.width, game.height - top);
+    const near = (i, r, g, b) => Math.abs(data[i] - r) <= 6 && Math.abs(data[i + 1] - g) <= 6 &&
+                                 Math.abs(data[i + 2] - b) <= 6;
+    let count = 0, sumX = 0, sumY = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (near(i, 0x2E, 0x9A, 0xA6) || near(i, 0xF4, 0xC8, 0xA0)) {
+        count++;
+        sumX += (i / 4) % width;
+        sumY += Math.floor(i / 4 / width);
+      }
+    }
+    if (count < 20) return null;
+    return {x: sumX / count * 1920 / game.width, y: (top + sumY / count) * 1080 / game.height};
+  });
+}
+
+const at = place => (place ? `(${place.x.toFixed(0)}, ${place.y.toFixed(0)})` : 'nowhere');
+const moved = (a, b) => (a && b ? b.x - a.x : NaN);
+
+// The controls' boxes on the page, by label; a control not shown has none.
+function boxes(page) {
+  return page.evaluate(labels => Object.fromEntries(labels.map(label => {
+    const control = document.querySelector(`[aria-label="${label}"]`);
+    if (!control || control.offsetParent === null) return [label, null];
+    const box = control.getBoundingClientRect();
+    const inner = control.querySelector('.picture').getBoundingClientRect();
+    return [label, {left: box.left, top: box.top, right: box.right, bottom: box.bottom,
+                    x: (inner.left + inner.right) / 2, y: (inner.top + inner.bottom) / 2}];
+  })), Labels);
+}
+
+function gameBox(page) {
+  return page.$eval('#game', e => e.getBoundingClientRect().toJSON());
+}
+
+const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 &&
+                          a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+
+async function controlsShown(page) {
+  return page.evaluate(() => document.documentElement.classList.contains('touch') &&
+                             getComputedStyle(document.getElementById('touch')).display !== 'none');
+}
+
+// A finger on a control for a while, then lifted.
+async function tap(page, control, ms = 150) {
+  const finger = await page.touchscreen.touchStart(control.x, control.y);
+  await sleep(ms);
+  await finger.end();
+}
+
+// More than one finger at once, as a phone has.
+async function touchScreen(page) {
+  const session = await page.createCDPSession();
+  await session.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+  return session;
+}
+
+async function noZoomNoScroll(page) {
+  return page.evaluate(() => ({
+    scale: window.visualViewport.scale,
+    scroll: [window.scrollX, window.scrollY, document.scrollingElement.scrollTop],
+    selected: String(window.getSelection()),
+    menus: window.testMenus,
+    same: window.testMarker === 'still this page',
+  }));
+}
+
+async function playedByTouch(browser, url, what, viewport, fullscreenApi) {
+  let session;
+  const {page, context, finish} = await openPage(browser, url, what, {
+    viewport,
+    beforeLoad: async page => {
+      session = await touchScreen(page);
+      if (!fullscreenApi) {
+        // As on an iPhone: no Fullscreen API.
+        await page.evaluateOnNewDocument(() => {
+          Object.defineProperty(Document.prototype, 'fullscreenEnabled', {get: () => undefined});
+          delete Element.prototype.requestFullscreen;
+        });
+      }
+    },
+  });
+  await waitForFrames(page, 2);
+  await page.evaluate(() => {
+    window.testMarker = 'still this page';
+    window.testMenus = 0;
+    document.addEventListener('contextmenu', () => window.testMenus++);
+  });
+  await sleep(300);
+
+  // The controls.
+  const controls = await boxes(page);
+  const game = await gameBox(page);
+  const short = Math.min(viewport.width, viewport.height);
+  const missing = Labels.filter(label => !controls[label]);
+  check(await controlsShown(page) && missing.length === 0,
+        `${what}: the controls show from the start${missing.length ? ' (missing: ' + missing.join(', ') + ')' : ''}`);
+  if (missing.length) return finish();
+  const small = Thumbs.filter(label => {
+    const box = controls[label];
+    return Math.min(box.right - box.left, box.bottom - box.top) < 0.15 * short;
+  });
+  check(small.length === 0, `${what}: run, jump and fire are each at least 15 % of the screen's ` +
+        `short side (${short * 0.15} px) on a side: ` +
+        Thumbs.map(l => `${l} ${(controls[l].right - controls[l].left).toFixed(0)} x ` +
+                        `${(controls[l].bottom - controls[l].top).toFixed(0)}`).join(', '));
+  const overlapping = [];
+  Labels.forEach((a, i) => Labels.slice(i + 1).forEach(b => {
+    if (overlap(controls[a], controls[b])) overlapping.push(`${a}/${b}`);
+  }));
+  check(overlapping.length === 0, `${what}: no two controls overlap${overlapping.length ? ': ' + overlapping.join(', ') : ''}`);
+  if (!viewport.isLandscape) {
+    const over = Labels.filter(label => overlap(controls[label], game));
+    check(over.length === 0, `${what}: every control lies outside the picture ` +
+          `(the game ${game.width.toFixed(0)} x ${game.height.toFixed(0)} at the top${over.length ? '; over it: ' + over.join(', ') : ''})`);
+    check(Math.abs(game.top) < 0.5 && Math.abs(game.width - viewport.width) < 0.5,
+          `${what}: the game lies across the top at full width`);
+  }
+  const button = await page.$eval('#fullscreen', e => e.offsetParent !== null);
+  check(button === fullscreenApi, `${what}: the fullscreen button is ${button ? 'shown' : 'not shown'} ` +
+        `(the browser ${fullscreenApi ? 'has' : 'has no'} Fullscreen API)`);
+
+  // The first touch starts the title music (Jump does nothing on the title).
+  await tap(page, controls.Jump);
+  await page.waitForFunction(() => Module.audioContext && Module.audioContext.state === 'running',
+                             {timeout: 3000}).catch(() => {});
+  const sound = await page.evaluate(() => [Module.audioContext && Module.audioContext.state,
+                                           Module.sounds[1].playing.length]);
+  check(sound[0] === 'running' && sound[1] === 1 && await screen(page) === 'title',
+        `${what}: the first touch starts the title music (${sound[0]}, ${sound[1]} playing), the title stays`);
+
+  // Start by touch.
+  await tap(page, controls.Start);
+  await frames(page, 20);
+  const start = await heroAt(page);
+  check(await screen(page) === 'play' && start !== null,
+        `${what}: Start by touch starts play (the hero at ${at(start)})`);
+  if (!start) return finish();
+
+  // Jump lifts the hero; he comes down again.
+  const jumper = await page.touchscreen.touchStart(controls.Jump.x, controls.Jump.y);
+  let highest = start.y;
+  for (let i = 0; i < 6; i++) {
+    const place = await heroAt(page);
+    if (place) highest = Math.min(highest, place.y);
+    if (i === 1) await jumper.end();
+  }
+  await frames(page, 48);
+  const landed = await heroAt(page);
+  check(start.y - highest > 60 && landed && Math.abs(landed.y - start.y) < Stands,
+        `${what}: Jump lifts the hero (${(start.y - highest).toFixed(0)} pixels up) and he lands again`);
+
+  // One finger holds Right, a second taps Jump and lifts: he still runs.
+  // He starts at 100 and must stay left of 600, where the level scrolls instead.
+  const right = await page.touchscreen.touchStart(controls.Right.x, controls.Right.y);
+  await frames(page, 6);
+  const x1 = await heroAt(page);
+  const second = await page.touchscreen.touchStart(controls.Jump.x, controls.Jump.y);
+  await frames(page, 6);
+  await second.end();
+  await frames(page, 4);
+  const x2 = await heroAt(page);
+  await frames(page, 6);
+  const x3 = await heroAt(page);
+  check(moved(landed, x1) > Runs && moved(x1, x2) > Runs && moved(x2, x3) > Runs,
+        `${what}: one finger holds Right while another taps Jump and lifts: he runs on ` +
+        `(${at(x1)}, ${at(x2)}, ${at(x3)})`);
+
+  // Every finger lifted: he stops.
+  await right.end();
+  await frames(page, 30);  // down from the jump
+  const x4 = await heroAt(page);
+  await frames(page, 12);
+  const x5 = await heroAt(page);
+  check(Math.abs(moved(x4, x5)) < Stands, `${what}: every finger lifted, he stands (${at(x4)}, ${at(x5)})`);
+
+  // A finger slid from Left onto Right turns him.
+  const slider = await page.touchscreen.touchStart(controls.Left.x, controls.Left.y);
+  await frames(page, 12);
+  const x6 = await heroAt(page);
+  await slider.move((controls.Left.x + controls.Right.x) / 2, controls.Left.y);
+  await slider.move(controls.Right.x, controls.Right.y);
+  await frames(page, 12);
+  const x7 = await heroAt(page);
+  await slider.end();
+  check(moved(x5, x6) < -Runs && moved(x6, x7) > Runs,
+        `${what}: a finger slid from Left onto Right turns him (${at(x5)}, ${at(x6)}, ${at(x7)})`);
+
+  // A finger the browser cancels lets its key go.
+  await frames(page, 6);
+  const finger = {x: Math.round(controls.Left.x), y: Math.round(controls.Left.y), id: 1};
+  await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [finger]});
+  await frames(page, 10);
+  const x8 = await heroAt(page);
+  await session.send('Input.dispatchTouchEvent', {type: 'touchCancel', touchPoints: []});
+  await frames(page, 4);
+  const x9 = await heroAt(page);
+  await frames(page, 12);
+  const x10 = await heroAt(page);
+  check(moved(x7, x8) < -Runs && Math.abs(moved(x9, x10)) < Stands,
+        `${what}: a finger on Left cancelled by the browser lets Left go (${at(x8)}, ${at(x9)}, ${at(x10)})`);
+
+  // A finger left on a page that another tab hides lets its key go.
+  const left = await page.touchscreen.touchStart(controls.Left.x, controls.Left.y);
+  await frames(page, 10);
+  const x11 = await heroAt(page);
+  const other = await context.newPage();
+  await other.bringToFront();
+  await sleep(300);
+  await page.bringToFront();
+  await frames(page, 8);
+  const x12 = await heroAt(page);
+  await frames(page, 12);
+  const x13 = await heroAt(page);
+  await left.end();
+  await other.close();
+  check(moved(x10, x11) < -Runs && Math.abs(moved(x12, x13)) < Stands,
+        `${what}: a finger on Left when another tab hid the page lets Left go (${at(x11)}, ${at(x12)}, ${at(x13)})`);
+
+  // No zoom, no scroll, no reload, no selection, no menu: a pinch over the game, a swipe down
+  // (pull to refresh), a double tap on Jump and on the game, a long press on the game.
+  const middle = {x: game.left + game.width / 2, y: game.top + game.height / 2};
+  const a = await page.touchscreen.touchStart(middle.x - 20, middle.y);
+  const b = await page.touchscreen.touchStart(middle.x + 20, middle.y);
+  for (let i = 1; i <= 8; i++) {
+    await a.move(middle.x - 20 - i * 12, middle.y);
+    await b.move(middle.x + 20 + i * 12, middle.y);
+  }
+  await a.end();
+  await b.end();
+  const swipe = await page.touchscreen.touchStart(middle.x, game.top + 10);
+  for (let i = 1; i <= 8; i++) await swipe.move(middle.x, game.top + 10 + i * 25);
+  await swipe.end();
+  for (const place of [controls.Jump, middle]) {
+    await page.touchscreen.tap(place.x, place.y);
+    await sleep(60);
+    await page.touchscreen.tap(place.x, place.y);
+    await sleep(300);
+  }
+  await tap(page, middle, 900);
+  await sleep(300);
+  const view = await noZoomNoScroll(page);
+  check(view.scale === 1 && view.scroll.every(s => s === 0) && view.same && view.selected === '' &&
+        view.menus === 0,
+        `${what}: pinch, swipe, double taps and a long press: scale ${view.scale}, scrolled ` +
+        `${view.scroll.join('/')}, ${view.same ? 'the same page' : 'reloaded'}, selected ` +
+        `"${view.selected}", ${view.menus} menus`);
+
+  if (process.env.TESSARUN_SCREENSHOTS) {
+    const file = path.join(process.env.TESSARUN_SCREENSHOTS,
+                           `phone-${viewport.isLandscape ? 'sideways' : 'upright'}.png`);
+    const shooter = await page.touchscreen.touchStart(controls.Right.x, controls.Right.y);
+    await sleep(300);
+    await page.screenshot({path: file});
+    await shooter.end();
+    console.log(`      saved ${file}`);
+  }
+
+  // Fire on the end picture goes back to the title: Right held runs him into the first pit.
+  const runner = await page.touchscreen.touchStart(controls.Right.x, controls.Right.y);
+  let end = 'play';
+  for (let i = 0; i < 30 && end === 'play'; i++) {
+    await sleep(200);
+    end = await screen(page);
+  }
+  await runner.end();
+  await sleep(300);
+  await tap(page, controls.Fire);
+  let after = end;
+  for (let i = 0; i < 15 && after !== 'title'; i++) {  // the game waits 300 ms after each screen
+    await sleep(200);
+    after = await screen(page);
+  }
+  check(end === 'lose' && after === 'title',
+        `${what}: Right held runs him into the pit (the ${end} screen); Fire goes back to the ${after}`);
+  await finish();
+}
+
+// A desktop without a touch screen: no controls, and the fullscreen button where it was.
+async function desktop(browser, url) {
+  const {page, finish} = await openPage(browser, url, 'a desktop without touch', {viewport: Desktop});
+  await waitForFrames(page, 2);
+  await hold(page, 'Enter', 120);
+  await sleep(300);
+  const shown = await controlsShown(page);
+  const controls = await boxes(page);
+  const button = await page.$eval('#fullscreen', e => e.getBoundingClientRect().toJSON());
+  check(!shown && Labels.every(label => !controls[label]) && button.right > Desktop.width - 20 &&
+        button.bottom > Desktop.height - 20,
+        `a desktop without touch shows no controls, the fullscreen button at the bottom right`);
+  await finish();
+}
+
+// A desktop whose main pointer is a mouse, with a touch screen too: the first touch shows the
+// controls and plays nothing; a key hides them; the next touch shows them again.
+async function desktopTouched(browser, url) {
+  const {page, finish} = await openPage(browser, url, 'a desktop touched', {viewport: Desktop});
+  await waitForFrames(page, 2);
+  await touchScreen(page);  // after the page has seen its main pointer: a mouse
+  await sleep(300);
+  const before = await controlsShown(page);
+  await page.touchscreen.tap(Desktop.width / 2, Desktop.height / 2);
+  await sleep(300);
+  const touched = await controlsShown(page);
+  const still = await screen(page);
+  await hold(page, 'KeyB', 120);
+  await sleep(100);
+  const keyed = await controlsShown(page);
+  await page.touchscreen.tap(Desktop.width / 2, Desktop.height / 2);
+  await sleep(100);
+  const again = await controlsShown(page);
+  check(!before && touched && still === 'title' && !keyed && again,
+        `a mouse's desktop: no controls (${before}), the first touch shows them (${touched}) and ` +
+        `the ${still} stays, a key hides them (${!keyed}), a touch shows them again (${again})`);
+  await finish();
+}
+
+// A pad faked before the page loads: the standard mapping's buttons as the tests flip them.
+function fakePad() {
+  const pad = {
+    id: 'A test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+    timestamp: 0, axes: [0, 0, 0, 0],
+    buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
+  };
+  window.testPad = pad;
+  Object.defineProperty(navigator, 'getGamepads', {value: () => [pad, null, null, null]});
+}
+
+async function gamepad(browser, url) {
+  const {page, finish} = await openPage(browser, url, 'a gamepad', {
+    viewport: Sideways,
+    beforeLoad: page => page.evaluateOnNewDocument(fakePad),
+  });
+  await waitForFrames(page, 2);
+  await sleep(300);
+  const button = (index, pressed) => page.evaluate((i, p) => {
+    testPad.buttons[i].pressed = p;
+    testPad.buttons[i].value = p ? 1 : 0;
+    testPad.timestamp++;
+  }, index, pressed);
+  const press = async (index, ms) => {
+    await button(index, true);
+    await sleep(ms);
+    await button(index, false);
+  };
+  const stick = x => page.evaluate(v => { testPad.axes[0] = v; }, x);
+
+  // A pad the browser cannot map has its buttons in an order of its own: it plays nothing.
+  await page.evaluate(() => { testPad.mapping = ''; });
+  await press(9, 150);
+  await sleep(200);
+  const unmapped = await screen(page);
+  await page.evaluate(() => { testPad.mapping = 'standard'; });
+  check(unmapped === 'title', `a pad without the standard mapping: its Start does nothing (the ${unmapped})`);
+
+  const touchBefore = await controlsShown(page);
+  await press(9, 150);
+  await sleep(400);
+  const started = await screen(page);
+  const touchAfter = await controlsShown(page);
+  check(started === 'play' && touchBefore && !touchAfter,
+        `the pad's Start starts play (the ${started}) and hides the touch controls (${touchBefore} then ${touchAfter})`);
+
+  const x0 = await heroAt(page);
+  await button(15, true);  // D-pad right
+  await frames(page, 15);
+  await button(15, false);
+  await frames(page, 4);
+  const x1 = await heroAt(page);
+  check(moved(x0, x1) > Runs, `the D-pad's right runs (${at(x0)} to ${at(x1)})`);
+
+  // The left stick: Left and Right beyond a quarter of its travel, nothing within it.
+  const cases = [[0.2, 'stands'], [0.6, 'runs right'], [-0.2, 'stands'], [-0.6, 'runs left']];
+  for (const [x, expected] of cases) {
+    const from = await heroAt(page);
+    await stick(x);
+    await frames(page, 15);
+    await stick(0);
+    await frames(page, 4);
+    const to = await heroAt(page);
+    const d = moved(from, to);
+    const got = Math.abs(d) < Stands ? 'stands' : d > Runs ? 'runs right' : d < -Runs ? 'runs left' : '?';
+    check(got === expected, `the left stick at ${x}: he ${got} (${at(from)} to ${at(to)})`);
+  }
+
+  const ground = await heroAt(page);
+  await button(0, true);  // A
+  let highest = ground ? ground.y : 0;
+  for (let i = 0; i < 5; i++) {
+    const place = await heroAt(page);
+    if (place) highest = Math.min(highest, place.y);
+  }
+  await button(0, false);
+  check(ground && ground.y - highest > 60, `the pad's A jumps (${ground ? (ground.y - highest).toFixed(0) : '?'} pixels up)`);
+
+  await page.touchscreen.tap(Sideways.width / 2, Sideways.height / 2);
+  await sleep(100);
+  check(await controlsShown(page), 'a touch after the pad shows the touch controls again');
+  await finish();
+}
+
+run('the phone', async ({browser, url}) => {
+  if (process.env.TESSARUN_SCREENSHOTS) fs.mkdirSync(process.env.TESSARUN_SCREENSHOTS, {recursive: true});
+  await playedByTouch(browser, url, 'sideways', Sideways, true);
+  await playedByTouch(browser, url, 'upright', Upright, false);
+  await desktop(browser, url);
+  await desktopTouched(browser, url);
+  await gamepad(browser, url);
+});
