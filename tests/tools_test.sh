@@ -65,8 +65,36 @@ hard-link.png map.csv
 collision.csv collision.csv
 ../${work##*/}/collision.csv collision.csv
 CASES
+expect "render over the tile sheet" 2 "tessarun-level: render ./img/tiled.png would write over the tile sheet img/tiled.png; OUT is the PNG to write, e.g. level.png" "$level" render ./img/tiled.png
 cmp -s map.csv map.kept && cmp -s collision.csv collision.kept || fail "a refused render changed a level file"
+cmp -s img/tiled.png "$source/img/tiled.png" || fail "a refused render changed the tile sheet"
 rm hard-link.png map.kept collision.kept
+
+# A level maker's folder that holds only the two level files: the tiles are looked for where
+# the game looks for its pictures. From the build folder they are nowhere else, and every place
+# looked in is named; a tool laid out as an install lays it out (PREFIX/bin beside
+# PREFIX/share/tessarun) draws with the installed tiles. A build without the game looks in the
+# working directory only.
+mkdir only-csv
+cp map.csv collision.csv only-csv/
+cd only-csv
+expect "check with the level files alone" 0 "" "$level" check
+got=$("$level" render level.png 2>&1)
+[ $? -eq 1 ] || fail "render with the level files alone, no tiles anywhere: not status 1"
+case $got in
+  "img/tiled.png: cannot open it in $work/only-csv"*": No such file or directory") ;;
+  *) fail "render with the level files alone, no tiles anywhere: $got" ;;
+esac
+if [ -x "$build/tessarun" ]; then
+  mkdir -p "$work/prefix/bin" "$work/prefix/share/tessarun"
+  cp "$level" "$work/prefix/bin/"
+  cp -r "$source/img" "$work/prefix/share/tessarun/"
+  expect "check, the tool installed" 0 "" "$work/prefix/bin/tessarun-level" check
+  expect "render, the tool installed" 0 "" "$work/prefix/bin/tessarun-level" render level.png
+  cmp -s level.png ../level.png || fail "render with the installed tiles differs from render beside them"
+fi
+cd "$work"
+rm -rf only-csv prefix
 
 # Output that does not reach its file is a failure: one line on stderr naming the file, status 1.
 full() { "$@" > /dev/full; }
@@ -91,7 +119,8 @@ rm map.csv
 expect "check without map.csv" 1 "map.csv: cannot open it in $work: No such file or directory
 collision.csv:1:3: value 2 is outside 0 to 1" "$level" check
 expect "level usage" 2 "usage: tessarun-level check | dump | render OUT.png
-run it in the folder that holds map.csv, collision.csv and img/" "$level" frobnicate
+run it in the folder that holds map.csv and collision.csv; render finds
+img/tiled.png there or where the game finds its pictures" "$level" frobnicate
 
 # tessarun-replay: bad scripts, standard input, a game that cannot start.
 printf '0\n' > map.csv

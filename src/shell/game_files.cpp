@@ -94,8 +94,12 @@ void SayTheGameGoesOnWithout(const std::string& message) {
   std::fprintf(stderr, "tessarun: %s; the game goes on without it\n", message.c_str());
 }
 
+std::vector<fs::path> ProgramGameFolders() {
+  return GameFolders(ExecutableFolder(), InstalledFilesFolder());
+}
+
 std::string GameFilePath(const char* name) {
-  const std::vector<fs::path> folders = GameFolders(ExecutableFolder(), InstalledFilesFolder());
+  const std::vector<fs::path> folders = ProgramGameFolders();
   std::string path = FindGameFile(folders, name);
   if (!path.empty()) return path;
   SayTheGameGoesOnWithout(NotFoundMessage(folders, name));
@@ -103,7 +107,7 @@ std::string GameFilePath(const char* name) {
 }
 
 std::string RequiredGameFilePath(const char* name) {
-  const std::vector<fs::path> folders = GameFolders(ExecutableFolder(), InstalledFilesFolder());
+  const std::vector<fs::path> folders = ProgramGameFolders();
   std::string path = FindGameFile(folders, name);
   if (path.empty()) throw MissingGameFile(NotFoundMessage(folders, name));
   return path;

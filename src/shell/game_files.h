@@ -50,6 +50,10 @@ class MissingGameFile : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The places above for the running program on this system, as GameFolders gives them: where
+// the game looks, and where the level tool looks for the game's pictures.
+std::vector<std::filesystem::path> ProgramGameFolders();
+
 // The game's own look-up, in the places above for the running program: the path to open.
 // A picture or the music found nowhere is reported on stderr and its name returned as it is:
 // its loading then fails, and the game goes on without it as with any file that fails to load.

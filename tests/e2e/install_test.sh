@@ -5,7 +5,9 @@
 #     desktop-file-validate and the metainfo appstreamcli validate --no-net;
 #   - the installed tree, moved to a folder named with a space and Japanese characters, still
 #     works: started from an empty folder, the game finds its files in share/tessarun beside
-#     its program and shows its title, Enter starts play, Escape held ends it with status 0.
+#     its program and shows its title, Enter starts play, Escape held ends it with status 0;
+#   - the installed tessarun-level, run in a level maker's folder that holds only map.csv and
+#     collision.csv, checks the level and draws it with the installed tiles.
 #
 # Usage: tests/e2e/install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -26,6 +28,22 @@ moved="$GAME_FOLDER/遊び場 games/tessarun"
 mkdir -p "$(dirname "$moved")"
 mv "$GAME_FOLDER/prefix" "$moved"
 game=$moved/bin/tessarun
+
+levels=$GAME_FOLDER/levels  # removed by CleanUp
+mkdir "$levels"
+cp "$source_dir/map.csv" "$source_dir/collision.csv" "$levels"
+said=$(cd "$levels" && "$moved/bin/tessarun-level" check 2>&1) ||
+  Fail "the installed tessarun-level check fails in a folder with only the level files: $said"
+said=$(cd "$levels" && "$moved/bin/tessarun-level" render level.png 2>&1) ||
+  Fail "the installed tessarun-level render fails in a folder with only the level files: $said"
+[[ $(identify -format '%wx%h' "$levels/level.png" 2>/dev/null) == 5760x1080 ]] ||
+  Fail "the installed tessarun-level render drew no 5760 x 1080 picture"
+(cd "$source_dir" && "$build/tools/level/tessarun-level" render "$levels/beside.png") ||
+  Fail "tessarun-level render fails in $source_dir"
+cmp -s "$levels/level.png" "$levels/beside.png" ||
+  Fail "the installed tiles draw another picture than the tiles beside the level"
+echo "ok: the installed tessarun-level checks and draws a folder with only map.csv and collision.csv"
+
 StartXvfb
 PlayFromAnEmptyFolder "$source_dir/img/start.png"
 echo "install test passed"

@@ -1,5 +1,6 @@
-// tessarun-level: the level maker's tool, run in a folder that holds map.csv, collision.csv and
-// img/. It reads the level files exactly as the game does.
+// tessarun-level: the level maker's tool, run in a folder that holds map.csv and collision.csv.
+// It reads the level files exactly as the game does, and finds the tile sheet as the game finds
+// its pictures: in that folder, or beside the tool as an install lays the game out.
 //
 //   tessarun-level check           every problem as FILE:LINE:COLUMN: message; status 0 when the
 //                                  game would accept both files, 1 otherwise
@@ -21,7 +22,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "shell/game_files.h"
 #include "stage/level_file.h"
 #include "tools/standard_output.h"
 
@@ -88,7 +91,9 @@ int Dump() {
 }
 
 // A path as the command line and the game give it: UTF-8 text.
-fs::path PathOf(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path PathOf(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 // Both name one file, whatever the names: "./map.csv", an absolute path, a link.
 bool SameFile(const std::string& a, const std::string& b) {
@@ -104,7 +109,9 @@ struct Memory {
 
 Memory& MemoryOf(SDL_RWops* file) { return *static_cast<Memory*>(file->hidden.unknown.data1); }
 
-Sint64 SDLCALL MemorySize(SDL_RWops* file) { return static_cast<Sint64>(MemoryOf(file).bytes.size()); }
+Sint64 SDLCALL MemorySize(SDL_RWops* file) {
+  return static_cast<Sint64>(MemoryOf(file).bytes.size());
+}
 
 Sint64 SDLCALL MemorySeek(SDL_RWops* file, Sint64 offset, int whence) {
   Memory& memory = MemoryOf(file);
@@ -166,9 +173,9 @@ bool WriteFile(const char* name, const std::string& bytes) {
   return written;
 }
 
-// OUT is where the picture goes, never one of the level's own files: "render map.csv" would
+// OUT is where the picture goes, never a file the render reads: "render map.csv" would
 // otherwise put a picture where the level was, without a word.
-bool IsLevelFile(const char* out) {
+bool WouldWriteOverItsFiles(const char* out, const std::string& sheet) {
   for (const LevelFile& file : {MapFile, CollisionFile})
     if (SameFile(out, file.name)) {
       std::fprintf(stderr,
@@ -177,16 +184,35 @@ bool IsLevelFile(const char* out) {
                    out, file.name);
       return true;
     }
+  if (!sheet.empty() && SameFile(out, sheet)) {
+    std::fprintf(stderr,
+                 "tessarun-level: render %s would write over the tile sheet %s; OUT is the PNG to "
+                 "write, e.g. level.png\n",
+                 out, sheet.c_str());
+    return true;
+  }
   return false;
 }
 
+// The tiles are found as the game finds its pictures (shell/game_files.h): in the working
+// directory, then in the tool's folder and where this system's installs put the game's files,
+// so that a level maker's folder holding only map.csv and collision.csv draws with the
+// installed tiles.
+constexpr const char* TileSheet = "img/tiled.png";
+
 int Render(const char* out) {
-  if (IsLevelFile(out)) return 2;
+  const std::vector<fs::path> folders = ProgramGameFolders();
+  const std::string sheetPath = FindGameFile(folders, TileSheet);
+  if (WouldWriteOverItsFiles(out, sheetPath)) return 2;
   const auto map = Read(MapFile, stderr);
   if (!map) return 1;
-  SDL_Surface* sheet = IMG_Load("img/tiled.png");
+  if (sheetPath.empty()) {
+    std::fprintf(stderr, "%s\n", NotFoundMessage(folders, TileSheet).c_str());
+    return 1;
+  }
+  SDL_Surface* sheet = IMG_Load(sheetPath.c_str());
   if (!sheet) {
-    std::fprintf(stderr, "img/tiled.png: cannot load it: %s\n", IMG_GetError());
+    std::fprintf(stderr, "%s: cannot load it: %s\n", sheetPath.c_str(), IMG_GetError());
     return 1;
   }
   // Drawn as the game draws a tile: zero-alpha pixels left out, and in a sheet without alpha
@@ -216,7 +242,8 @@ int Render(const char* out) {
 int Usage() {
   std::fprintf(stderr,
                "usage: tessarun-level check | dump | render OUT.png\n"
-               "run it in the folder that holds map.csv, collision.csv and img/\n");
+               "run it in the folder that holds map.csv and collision.csv; render finds\n"
+               "img/tiled.png there or where the game finds its pictures\n");
   return 2;
 }
 
