@@ -59,20 +59,20 @@ EM_JS(int, StartLoading, (int handle, const char* path, int maxPlays), {
   // Relative to the page, where the site keeps the game's files.
   let file = UTF8ToString(path);
   while (file.startsWith("/") || file.startsWith("./")) file = file.substring(file.indexOf("/") + 1);
-  const loaded = fetch(file)
-      .then(response => {
-        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
-        return response.arrayBuffer();
-      })
-      .then(bytes => decoder.decodeAudioData(bytes).then(buffer => {
-        sound.buffer = buffer;
-        start(sound);
-      }, error => console.error('tessarun: ' + file + ': cannot decode the sound: ' + error)))
-      .catch(error => console.warn('tessarun: ' + file + ': cannot load it from the site (' + error.message +
-                                   '); the game goes on without it'));
-  // The page waits for these before it keeps the site for offline (page.js): its service
-  // worker would otherwise download the music a second time.
-  (Module['soundsLoading'] = Module['soundsLoading'] || []).push(loaded);
+  const download = fetch(file).then(response => {
+    if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+    return response.arrayBuffer();
+  });
+  const decode = bytes => decoder.decodeAudioData(bytes).then(buffer => {
+    sound.buffer = buffer;
+    start(sound);
+  }, error => console.error('tessarun: ' + file + ': cannot decode the sound: ' + error));
+  const goOnWithout = error => console.warn('tessarun: ' + file + ': cannot load it from the site (' +
+                                            error.message + '); the game goes on without it');
+  download.then(decode, goOnWithout);
+  // The page waits for the downloads before it keeps the site for offline (page.js): its
+  // service worker would otherwise download the music a second time.
+  (Module['soundsLoading'] = Module['soundsLoading'] || []).push(download);
   return 1;
 });
 
