@@ -100,7 +100,19 @@ for spoilt in "${spoils[@]}"; do
   Spoil "$file" "$fault"
   StartGameCopy
   FindWindow 1920x1080
-  sleep 0.5
+  # Return once the title shows (black where img/start.png is the spoilt file): a picture that is
+  # no whole PNG is decoded at its load to find out, after the pictures queued before it, so
+  # start-up may take a while on a busy machine, and a key let go before it ends goes unseen.
+  title_picture=$source_dir/img/start.png
+  [[ $file == img/start.png ]] && title_picture=$black
+  for tries in $(seq 40); do
+    difference=$(Difference "$title_picture")
+    awk -v d="$difference" 'BEGIN { exit !(d < 0.05) }' && break
+    sleep 0.25
+  done
+  awk -v d="$difference" 'BEGIN { exit !(d < 0.05) }' ||
+    Fail "$spoilt: no title after 10 s (RMSE $difference from $(basename "$title_picture")): $(cat "$GAME_FOLDER/game.log")"
+  sleep 0.2
   Hold Return 0.3
   # The right arrow held runs the hero into the first pit, about 1.4 s in: the game is lost and
   # the Lose screen shows its picture, or black where that picture is the spoilt file.
