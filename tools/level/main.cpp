@@ -8,8 +8,8 @@
 //   tessarun-level render OUT.png  the whole level as one 5760 x 1080 picture, tiles over black
 //
 // Exit status: 0 for a good level, 1 when a level file has problems or cannot be read or the
-// output cannot be written, 2 for a command it does not know or an OUT that is one of the level's
-// own files.
+// output cannot be written, 2 for a command it does not know or an OUT that is a file render
+// reads (map.csv, collision.csv, the tile sheet).
 //
 // The tool keeps its own main: SDL is not to replace it with one of its own (as on Windows).
 #define SDL_MAIN_HANDLED
