@@ -185,17 +185,16 @@ async function playedByTouch(browser, url, what, viewport, fullscreenApi) {
   // The controls.
   const controls = await boxes(page);
   const game = await gameBox(page);
-  const short = Math.min(viewport.width, viewport.height);
   const missing = Labels.filter(label => !controls[label]);
   check(await controlsShown(page) && missing.length === 0,
         `${what}: the controls show from the start${missing.length ? ' (missing: ' + missing.join(', ') + ')' : ''}`);
   if (missing.length) return finish();
   const small = Thumbs.filter(label => {
     const box = controls[label];
-    return Math.min(box.right - box.left, box.bottom - box.top) < 0.15 * short;
+    return Math.min(box.right - box.left, box.bottom - box.top) < 0.15 * viewport.height;
   });
   check(small.length === 0, `${what}: run, jump and fire are each at least 15 % of the screen's ` +
-        `short side (${short * 0.15} px) on a side: ` +
+        `height (${(viewport.height * 0.15).toFixed(1)} px) on a side: ` +
         Thumbs.map(l => `${l} ${(controls[l].right - controls[l].left).toFixed(0)} x ` +
                         `${(controls[l].bottom - controls[l].top).toFixed(0)}`).join(', '));
   const overlapping = [];
