@@ -68,13 +68,14 @@ void ReadGamepads() {
   static const bool allowed = GamepadsAllowed() != 0;
   bool now[std::size(PadButtons)] = {};
   if (allowed && emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
-    static EmscriptenGamepadEvent pad;  // 1.7 kB: kept off the stack
+    static EmscriptenGamepadEvent pad;  // 1.4 kB: kept off the stack
     const int count = emscripten_get_num_gamepads();
     for (int index = 0; index < count; ++index) {
       // An empty place is a pad pulled out.
       if (emscripten_get_gamepad_status(index, &pad) != EMSCRIPTEN_RESULT_SUCCESS) continue;
       if (!pad.connected || std::strcmp(pad.mapping, "standard") != 0) continue;
-      for (size_t i = 0; i < std::size(PadButtons); ++i) now[i] = now[i] || Holds(pad, PadButtons[i]);
+      for (size_t i = 0; i < std::size(PadButtons); ++i)
+        now[i] = now[i] || Holds(pad, PadButtons[i]);
     }
   }
   bool pressed = false;

@@ -21,8 +21,8 @@ struct TouchControl {
 };
 
 constexpr TouchControl Controls[] = {
-    {"Left", KeyLeft},    {"Right", KeyRight}, {"Jump", KeyB},
-    {"Fire", KeySpace},   {"Start", KeyEnter}, {"Leave", KeyEscape},
+    {"Left", KeyLeft},  {"Right", KeyRight}, {"Jump", KeyB},
+    {"Fire", KeySpace}, {"Start", KeyEnter}, {"Leave", KeyEscape},
 };
 
 bool held[std::size(Controls)] = {};
