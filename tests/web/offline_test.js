@@ -246,20 +246,30 @@ async function newVersion(browser, site) {
 }
 
 // The score line in play against the same line drawn by the browser (as text.cpp draws it: the
-// line's box, white, edges thresholded at half cover) in the shipped font and in monospace.
+// line's box, white, edges thresholded at half cover) in the shipped font and in monospace. The
+// page is 1920 x 1080, so the game's frame is shown pixel for pixel, and the screenshot is read
+// whatever way the page draws its frames.
 async function scoreLineFont(browser, url) {
-  const {page, finish} = await openPage(browser, url, 'the score line');
+  const {page, finish} = await openPage(browser, url, 'the score line',
+                                        {viewport: {width: 1920, height: 1080}});
   await waitForFrames(page, 2);
   await hold(page, 'Enter', 120);
   await page.waitForFunction(() => Module.fontGeneration >= 1, {timeout: 10000}).catch(() => {});
   await sleep(300);
-  const result = await page.evaluate(() => {
+  const shown = await page.screenshot({clip: {x: 0, y: 0, width: 190, height: 40}, encoding: 'base64'});
+  const result = await page.evaluate(async shown => {
     const line = 'SCORE : 0';
-    // The white ink of the game's frame where the score line is (HITPOINT, red, starts at 200).
-    const frame = document.getElementById('game').getContext('2d').getImageData(0, 0, 190, 40).data;
+    // The white ink of the game's frame where the score line is (HITPOINT, red, starts at 200),
+    // on the dark banner.
+    const picture = await createImageBitmap(await (await fetch('data:image/png;base64,' + shown)).blob());
+    const reader = document.createElement('canvas');
+    reader.width = 190;
+    reader.height = 40;
+    reader.getContext('2d').drawImage(picture, 0, 0);
+    const frame = reader.getContext('2d').getImageData(0, 0, 190, 40).data;
     const ink = (data, width, x, y) => {
       const i = (y * width + x) * 4;
-      return data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255;
+      return data[i] >= 224 && data[i + 1] >= 224 && data[i + 2] >= 224;
     };
     const drawn = family => {
       const canvas = document.createElement('canvas');
@@ -287,7 +297,7 @@ async function scoreLineFont(browser, url) {
     };
     return {font: drawn('TessarunText'), monospace: drawn('monospace'),
             face: [...document.fonts].filter(f => f.family === 'TessarunText').map(f => f.status)};
-  });
+  }, shown);
   check(result.face.includes('loaded') && result.font.inked > 100 && result.font.differ === 0 &&
         result.monospace.differ > 50,
         `the score line is drawn in the shipped font (${result.font.inked} pixels of ink; ` +

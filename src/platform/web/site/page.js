@@ -130,6 +130,10 @@
       takeOverOnceInstalled(registration.waiting);
       takeOverOnceInstalled(registration.installing);
       registration.addEventListener('updatefound', () => takeOverOnceInstalled(registration.installing));
+      // A page the worker served looks for a new version now: the browser does it by itself
+      // only some seconds after the page has loaded, or later on a busy page. Offline there is
+      // none to find.
+      if (navigator.serviceWorker.controller) registration.update().catch(() => {});
     }).catch(error => {
       console.warn('Tessarun: the game cannot be kept for playing offline: ' + error);
     });
