@@ -1,18 +1,18 @@
 // The service worker: keeps every file of the site in a cache of this build's version, so that
-// after one whole visit the game starts and plays with no network, as an app added to a
-// phone's home screen does. The page registers it once its game shows (page.js), so that its
-// downloads do not compete with the game's on a first visit: by then the browser holds the
-// page's files, and asking the host again costs a "304 Not Modified" each.
+// after one whole visit the game starts and plays with no network, as an app added to a phone's
+// home screen does. The page registers it once its game shows and its music has come (page.js), so
+// that its downloads do not compete with the game's on a first visit: by then the browser holds
+// the page's files, and asking the host again costs a "304 Not Modified" each.
 //
 // The build writes the version (a hash of every other file of the site) and the list of the
 // site's files into this file (cmake/web_site.cmake): a new build is a new worker.
 //
-// How a new version reaches a player: the browser looks for a new worker at every visit made
-// with the network on. That visit still plays the version in the cache, while the new worker
-// downloads the new version's files into a cache of its own; once the game of that visit has
-// started (the page holds all it loads), the page lets the new worker take over, and the old
-// cache is deleted. The visit after that plays the new version. So one page never mixes the
-// files of two versions, and a player offline keeps the version that was complete.
+// How a new version reaches a player: at every visit made with the network on, once the game
+// shows, the page asks for this file anew (page.js). That visit still plays the version in the
+// cache, while the new worker downloads the new version's files into a cache of its own; once the
+// game of that visit has started (the page holds all it loads), the page lets the new worker take
+// over, and the old cache is deleted. The visit after that plays the new version. So one page
+// never mixes the files of two versions, and a player offline keeps the version that was complete.
 'use strict';
 
 const Version = '@VERSION@';
