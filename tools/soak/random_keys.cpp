@@ -66,10 +66,21 @@ void RandomKeys::StandStill() {
   framesLeft_ = 5 + static_cast<int64_t>(random_.Below(16));  // five frames of contact lose
 }
 
-uint8_t RandomKeys::Next(int32_t gameState, bool atEnemy) {
+// A player who falls out of the level loses at once, so random runs alone would end nearly
+// every game in the first pit and never see the rest of the level, the enemy or the goal. At
+// the end of the ground the player mostly jumps, running on, as a player would.
+void RandomKeys::JumpTheGap() {
+  constexpr uint8_t Right = 1u << 4, B = 1u << 5, Space = 1u << 1;
+  keys_ = Right | B | (random_.Chance(0.3) ? Space : 0);
+  framesLeft_ = 20 + static_cast<int64_t>(random_.Below(10));  // most of the jump
+}
+
+uint8_t RandomKeys::Next(int32_t gameState, bool atEnemy, bool atEdge) {
   if (framesLeft_ == 0 || gameState != screen_) StartRun(gameState);
   if (gameState == Play && atEnemy && !wasAtEnemy_ && random_.Chance(0.5)) StandStill();
+  if (gameState == Play && atEdge && !wasAtEdge_ && random_.Chance(0.9)) JumpTheGap();
   wasAtEnemy_ = atEnemy;
+  wasAtEdge_ = atEdge;
   --framesLeft_;
   return keys_;
 }

@@ -24,19 +24,22 @@ class SplitMix64 {
 class RandomKeys {
  public:
   explicit RandomKeys(uint64_t seed) : random_(seed) {}
-  // The keys to hold through the next frame, given the screen the game is on now (gameState)
-  // and whether the player has just come to the one place where it touches the enemy. A run of
-  // keys ends early when the screen changes. Escape is never held when gameState is Reset: the
-  // Escape check that may come next would end the program.
-  uint8_t Next(int32_t gameState, bool atEnemy);
+  // The keys to hold through the next frame, given the screen the game is on now (gameState),
+  // whether the player has just come to the one place where it touches the enemy, and whether
+  // it stands at the end of its ground, a step from falling. A run of keys ends early when the
+  // screen changes. Escape is never held when gameState is Reset: the Escape check that may
+  // come next would end the program.
+  uint8_t Next(int32_t gameState, bool atEnemy, bool atEdge);
 
  private:
   void StartRun(int32_t gameState);
   void StandStill();
+  void JumpTheGap();
 
   SplitMix64 random_;
   uint8_t keys_ = 0;
   int64_t framesLeft_ = 0;
   int32_t screen_ = -1;
   bool wasAtEnemy_ = false;
+  bool wasAtEdge_ = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
 #include "shell/game.h"
+#include "stage/level_file.h"
 #include "tools/replay/replay.h"
 #include "tools/soak/memory_use.h"
 #include "tools/soak/play_bounds.h"
@@ -40,6 +41,38 @@ class ScriptWriter {
   int64_t count_ = 0;
 };
 
+// Where the ground is, for the random player to see the end of it coming: the level's
+// collision.csv as the game reads it, every cell open when it cannot be read (the game itself
+// then says what is wrong).
+class Ground {
+ public:
+  Ground() {
+    try {
+      const LevelNumbers level = LoadLevelFile("collision.csv", 1);
+      for (int column = 0; column < LevelColumns; ++column)
+        for (int row = 0; row < LevelRows; ++row) solid_[column][row] = level.cell[column][row] == 1;
+    } catch (const LevelFileError&) {
+    }
+  }
+
+  // The player stands on ground that ends within its next step: one more step right and the
+  // cells under both its edges are open.
+  bool PlayerAtEdge() const {
+    if (airborne) return false;
+    const int32_t nextLeft = playerX - 30 - scrollX + 10;
+    const int32_t nextRight = playerX + 30 - scrollX + 10;
+    const int32_t footRow = (playerY + 50) / 40;
+    return !Solid(nextLeft / 40, footRow) && !Solid(nextRight / 40, footRow);
+  }
+
+ private:
+  bool Solid(int32_t column, int32_t row) const {
+    return column >= 0 && column < LevelColumns && row >= 0 && row < LevelRows &&
+           solid_[column][row];
+  }
+  bool solid_[LevelColumns][LevelRows] = {};
+};
+
 }  // namespace
 
 SoakReport RunSoak(const SoakOptions& options) {
@@ -48,6 +81,7 @@ SoakReport RunSoak(const SoakOptions& options) {
   SoakReport report;
   RandomKeys keys(options.seed);
   ScriptWriter script(options.keysOut);
+  const Ground ground;
   const auto start = std::chrono::steady_clock::now();
   auto elapsed = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -57,7 +91,8 @@ SoakReport RunSoak(const SoakOptions& options) {
     // The player touches the enemy at one place only, 10 past its centre, and at the heights
     // where their pictures overlap.
     const bool atEnemy = playerX == enemyX + 10 && playerY > enemyY - 80 && playerY < enemyY + 80;
-    const uint8_t held = keys.Next(gameState, atEnemy);
+    const bool atEdge = gameState == Play && ground.PlayerAtEdge();
+    const uint8_t held = keys.Next(gameState, atEnemy, atEdge);
     HoldReplayKeys(held);
     script.Add(held);
   };
