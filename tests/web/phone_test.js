@@ -18,10 +18,10 @@
 //     travel and not within it, A jumps; a pad the browser cannot map plays nothing;
 //   - no page errors, no console errors anywhere.
 //
-// The hero is found in the game's own frame (the canvas's pixels, without the controls over
-// it): the middle of the pixels of his shirt and skin, two colours nothing else in the level
-// has (img/player*.png, img/jump.png against img/tiled.png and img/enemy.png). The screens are
-// told by the canvas against the game's pictures (ImageMagick).
+// The hero is found in screenshots of the game's box: the middle of the pixels of his shirt
+// and skin, two colours nothing else in the level has (img/player*.png, img/jump.png against
+// img/tiled.png and img/enemy.png). The screens are told by the game's box against the game's
+// pictures scaled to it (ImageMagick).
 //
 //   NODE_PATH=<folder with puppeteer-core> node tests/web/phone_test.js SITE
 // SITE is build-web/site. Needs chromium and ImageMagick. Exit status 0 when every check passed.
@@ -29,6 +29,7 @@
 // with its controls, as FOLDER/phone-sideways.png and FOLDER/phone-upright.png.
 'use strict';
 
+const {execFileSync} = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const {
@@ -44,8 +45,8 @@ const Labels = ['Left', 'Right', 'Jump', 'Fire', 'Start', 'Leave'];
 const Thumbs = ['Left', 'Right', 'Jump', 'Fire'];  // the large ones
 const picture = name => path.join(sourceDir, 'img', name);
 
-// Hold on to this many game pixels: running is 10 a frame, standing still moves his middle by
-// the idle pictures' few pixels.
+// Running is 10 game pixels a frame; standing still moves his middle by the idle pictures' few
+// pixels.
 const Runs = 30;
 const Stands = 8;
 
@@ -57,59 +58,94 @@ async function frames(page, count) {
   await page.waitForFunction(n => Module.frameStats.frameTimes.length >= n, {timeout: 30000}, target);
 }
 
-// The game's own frame as a PNG file, the canvas's pixels at the game's size.
-async function frame(page, name) {
-  const data = await page.evaluate(() => document.getElementById('game').toDataURL('image/png'));
-  const file = path.join(work, name);
-  fs.writeFileSync(file, Buffer.from(data.slice(data.indexOf(',') + 1), 'base64'));
-  return file;
+// The game's box on the page, in CSS pixels.
+function gameBox(page) {
+  return page.$eval('#game', e => e.getBoundingClientRect().toJSON());
 }
 
-// Which of the game's pictures the frame shows, by the smallest difference, if close.
+// Part of the page as the player sees it (the game as the page shows it, with the controls
+// over it), in device pixels: {width, height, rgb}.
+async function pixels(page, clip) {
+  const png = await page.screenshot({clip, type: 'png'});
+  const ppm = execFileSync('convert', ['png:-', '-depth', '8', 'ppm:-'], {input: png, maxBuffer: 1 << 28});
+  const header = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.toString('latin1', 0, 40));
+  return {width: Number(header[1]), height: Number(header[2]), rgb: ppm.subarray(header[0].length)};
+}
+
+// Which of the game's pictures the page shows, by the smallest difference from each scaled to
+// the game's box, if close enough ('play' otherwise).
+const scaled = new Map();
 async function screen(page) {
-  const shown = await frame(page, 'screen.png');
-  const names = {title: 'start.png', lose: 'loose.png', win: 'win.png'};
-  let best = 'play', least = 0.05;
-  for (const [name, file] of Object.entries(names)) {
-    const d = difference(shown, picture(file));
+  const box = await gameBox(page);
+  const shown = path.join(work, 'screen.png');
+  await page.screenshot({path: shown, clip: {x: box.left, y: box.top, width: box.width, height: box.height}});
+  const size = execFileSync('identify', ['-format', '%wx%h', shown], {encoding: 'utf8'});
+  let best = 'play', least = 0.08;
+  for (const [name, file] of [['title', 'start.png'], ['lose', 'loose.png'], ['win', 'win.png']]) {
+    const key = `${file}-${size}`;
+    if (!scaled.has(key)) {
+      scaled.set(key, path.join(work, key));
+      execFileSync('convert', [picture(file), '-resize', `${size}!`, scaled.get(key)]);
+    }
+    const d = difference(shown, scaled.get(key));
     if (d < least) [best, least] = [name, d];
   }
   return best;
 }
 
-// Where the hero is, in the game's pixels (1920 x 1080), or null. Quick (a few milliseconds):
-// the game runs on while it looks. Where the canvas has no 2D context of its own to read, a copy
-// is read.
-function heroAt(page) {
-  return page.evaluate(() => {
-    const game = document.getElementById('game');
-    let context = game.getContext('2d');
-    if (!context) {
-      const copy = document.createElement('canvas');
-      [copy.width, copy.height] = [game.width, game.height];
-      context = copy.getContext('2d');
-      context.drawImage(game, 0, 0);
-    }
-    // Below the top quarter: the score line and the sky are never the hero.
-    const top = Math.floor(game.height / 4);
-    const {data, width} = context.getImageData(0, top, game.width, game.height - top);
-    const near = (i, r, g, b) => Math.abs(data[i] - r) <= 6 && Math.abs(data[i + 1] - g) <= 6 &&
-                                 Math.abs(data[i + 2] - b) <= 6;
-    let count = 0, sumX = 0, sumY = 0;
-    for (let i = 0; i < data.length; i += 4) {
-      if (near(i, 0x2E, 0x9A, 0xA6) || near(i, 0xF4, 0xC8, 0xA0)) {
-        count++;
-        sumX += (i / 4) % width;
-        sumY += Math.floor(i / 4 / width);
-      }
-    }
-    if (count < 20) return null;
-    return {x: sumX / count * 1920 / game.width, y: (top + sumY / count) * 1080 / game.height};
-  });
+// What the page shows of the band of the game's rows where the hero runs and jumps (540 to 960
+// of 1080): where he is, in the game's pixels, and the band's pixels, to tell whether the level
+// scrolled. He is the middle of his shirt: a teal that nothing else in the level has
+// (img/player*.png and img/jump.png against img/tiled.png and img/enemy.png), found by its hue,
+// which any scaling of the picture keeps.
+const Band = [540, 960];
+async function look(page) {
+  const box = await gameBox(page);
+  const [from, to] = Band;
+  const clip = {x: box.left, y: box.top + box.height * from / 1080, width: box.width,
+                height: box.height * (to - from) / 1080};
+  const band = await pixels(page, clip);
+  const {width, height, rgb} = band;
+  let count = 0, sumX = 0, sumY = 0;
+  for (let i = 0; i + 2 < rgb.length; i += 3) {
+    const [r, g, b] = [rgb[i], rgb[i + 1], rgb[i + 2]];
+    const high = Math.max(r, g, b), low = Math.min(r, g, b);
+    if (b !== high || high - low < 0.45 * high || high < 77) continue;
+    const hue = 60 * ((r - g) / (high - low) + 4);  // blue the largest
+    if (hue < 176 || hue > 196) continue;
+    count++;
+    sumX += (i / 3) % width;
+    sumY += Math.floor(i / 3 / width);
+  }
+  const hero = count < 10 ? null :
+      {x: (sumX / count + 0.5) / width * 1920, y: from + (sumY / count + 0.5) / height * (to - from)};
+  return {...hero, found: hero !== null, band};
 }
 
-const at = place => (place ? `(${place.x.toFixed(0)}, ${place.y.toFixed(0)})` : 'nowhere');
-const moved = (a, b) => (a && b ? b.x - a.x : NaN);
+// Whether the level moved between two looks: the hills behind (the band's upper half), away
+// from the hero in either look and from the bat, which flaps where it is.
+function scrolled(a, b) {
+  const {width, height} = a.band;
+  const rows = Math.floor(height * (760 - Band[0]) / (Band[1] - Band[0]));
+  let sum = 0, count = 0;
+  for (let column = 0; column < width; column++) {
+    const x = (column + 0.5) / width * 1920;
+    if (Math.abs(x - a.x) < 120 || Math.abs(x - b.x) < 120 || (x > 1100 && x < 1350)) continue;
+    for (let row = 0; row < rows; row++) {
+      const i = (row * width + column) * 3;
+      for (let c = 0; c < 3; c++) sum += Math.abs(a.band.rgb[i + c] - b.band.rgb[i + c]);
+      count += 3;
+    }
+  }
+  return sum / count > 3;
+}
+
+// He runs right: further right, or at the middle of the screen, where the level scrolls instead.
+const runsRight = (a, b) => a.found && b.found && (b.x - a.x > Runs || scrolled(a, b));
+const runsLeft = (a, b) => a.found && b.found && b.x - a.x < -Runs;
+const standsStill = (a, b) => a.found && b.found && Math.abs(b.x - a.x) < Stands && !scrolled(a, b);
+const at = (...looks) => looks.map(l => (l.found ? `(${l.x.toFixed(0)}, ${l.y.toFixed(0)})` : 'nowhere'))
+                              .join(', ');
 
 // The controls' boxes on the page, by label; a control not shown has none.
 function boxes(page) {
@@ -121,10 +157,6 @@ function boxes(page) {
     return [label, {left: box.left, top: box.top, right: box.right, bottom: box.bottom,
                     x: (inner.left + inner.right) / 2, y: (inner.top + inner.bottom) / 2}];
   })), Labels);
-}
-
-function gameBox(page) {
-  return page.$eval('#game', e => e.getBoundingClientRect().toJSON());
 }
 
 const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 &&
@@ -225,90 +257,89 @@ async function playedByTouch(browser, url, what, viewport, fullscreenApi) {
   // Start by touch.
   await tap(page, controls.Start);
   await frames(page, 20);
-  const start = await heroAt(page);
-  check(await screen(page) === 'play' && start !== null,
+  const start = await look(page);
+  check(await screen(page) === 'play' && start.found,
         `${what}: Start by touch starts play (the hero at ${at(start)})`);
-  if (!start) return finish();
+  if (!start.found) return finish();
 
   // Jump lifts the hero; he comes down again.
   const jumper = await page.touchscreen.touchStart(controls.Jump.x, controls.Jump.y);
   let highest = start.y;
-  for (let i = 0; i < 6; i++) {
-    const place = await heroAt(page);
-    if (place) highest = Math.min(highest, place.y);
+  for (let i = 0; i < 4; i++) {
+    const place = await look(page);
+    if (place.found) highest = Math.min(highest, place.y);
     if (i === 1) await jumper.end();
   }
   await frames(page, 48);
-  const landed = await heroAt(page);
-  check(start.y - highest > 60 && landed && Math.abs(landed.y - start.y) < Stands,
+  const landed = await look(page);
+  check(start.y - highest > 60 && landed.found && Math.abs(landed.y - start.y) < Stands,
         `${what}: Jump lifts the hero (${(start.y - highest).toFixed(0)} pixels up) and he lands again`);
 
+  // The holds are short and he is looked at as little as possible while he runs right: he
+  // starts at 100, and at 600 the level scrolls instead; 150 pixels of it take him into a pit.
   // One finger holds Right, a second taps Jump and lifts: he still runs.
-  // He starts at 100 and must stay left of 600, where the level scrolls instead.
   const right = await page.touchscreen.touchStart(controls.Right.x, controls.Right.y);
-  await frames(page, 6);
-  const x1 = await heroAt(page);
-  const second = await page.touchscreen.touchStart(controls.Jump.x, controls.Jump.y);
-  await frames(page, 6);
-  await second.end();
   await frames(page, 4);
-  const x2 = await heroAt(page);
+  const second = await page.touchscreen.touchStart(controls.Jump.x, controls.Jump.y);
+  await frames(page, 4);
+  await second.end();
+  await frames(page, 3);
+  const x1 = await look(page);
   await frames(page, 6);
-  const x3 = await heroAt(page);
-  check(moved(landed, x1) > Runs && moved(x1, x2) > Runs && moved(x2, x3) > Runs,
-        `${what}: one finger holds Right while another taps Jump and lifts: he runs on ` +
-        `(${at(x1)}, ${at(x2)}, ${at(x3)})`);
-
+  const x2 = await look(page);
   // Every finger lifted: he stops.
   await right.end();
   await frames(page, 30);  // down from the jump
-  const x4 = await heroAt(page);
+  const x3 = await look(page);
   await frames(page, 12);
-  const x5 = await heroAt(page);
-  check(Math.abs(moved(x4, x5)) < Stands, `${what}: every finger lifted, he stands (${at(x4)}, ${at(x5)})`);
+  const x4 = await look(page);
+  check(runsRight(landed, x1) && runsRight(x1, x2),
+        `${what}: one finger holds Right while another taps Jump and lifts: he runs on (${at(landed, x1, x2)})`);
+  check(standsStill(x3, x4), `${what}: every finger lifted, he stands (${at(x3, x4)})`);
 
   // A finger slid from Left onto Right turns him.
   const slider = await page.touchscreen.touchStart(controls.Left.x, controls.Left.y);
-  await frames(page, 12);
-  const x6 = await heroAt(page);
+  await frames(page, 10);
+  const x5 = await look(page);
   await slider.move((controls.Left.x + controls.Right.x) / 2, controls.Left.y);
   await slider.move(controls.Right.x, controls.Right.y);
-  await frames(page, 12);
-  const x7 = await heroAt(page);
+  await frames(page, 10);
+  const x6 = await look(page);
   await slider.end();
-  check(moved(x5, x6) < -Runs && moved(x6, x7) > Runs,
-        `${what}: a finger slid from Left onto Right turns him (${at(x5)}, ${at(x6)}, ${at(x7)})`);
+  check(runsLeft(x4, x5) && runsRight(x5, x6),
+        `${what}: a finger slid from Left onto Right turns him (${at(x4, x5, x6)})`);
 
   // A finger the browser cancels lets its key go.
   await frames(page, 6);
+  const x7 = await look(page);
   const finger = {x: Math.round(controls.Left.x), y: Math.round(controls.Left.y), id: 1};
   await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [finger]});
-  await frames(page, 10);
-  const x8 = await heroAt(page);
+  await frames(page, 8);
+  const x8 = await look(page);
   await session.send('Input.dispatchTouchEvent', {type: 'touchCancel', touchPoints: []});
   await frames(page, 4);
-  const x9 = await heroAt(page);
+  const x9 = await look(page);
   await frames(page, 12);
-  const x10 = await heroAt(page);
-  check(moved(x7, x8) < -Runs && Math.abs(moved(x9, x10)) < Stands,
-        `${what}: a finger on Left cancelled by the browser lets Left go (${at(x8)}, ${at(x9)}, ${at(x10)})`);
+  const x10 = await look(page);
+  check(runsLeft(x7, x8) && standsStill(x9, x10),
+        `${what}: a finger on Left cancelled by the browser lets Left go (${at(x7, x8, x9, x10)})`);
 
   // A finger left on a page that another tab hides lets its key go.
-  const left = await page.touchscreen.touchStart(controls.Left.x, controls.Left.y);
-  await frames(page, 10);
-  const x11 = await heroAt(page);
+  const held = await page.touchscreen.touchStart(controls.Right.x, controls.Right.y);
+  await frames(page, 8);
+  const x11 = await look(page);
   const other = await context.newPage();
   await other.bringToFront();
   await sleep(300);
   await page.bringToFront();
   await frames(page, 8);
-  const x12 = await heroAt(page);
+  const x12 = await look(page);
   await frames(page, 12);
-  const x13 = await heroAt(page);
-  await left.end();
+  const x13 = await look(page);
+  await held.end();
   await other.close();
-  check(moved(x10, x11) < -Runs && Math.abs(moved(x12, x13)) < Stands,
-        `${what}: a finger on Left when another tab hid the page lets Left go (${at(x11)}, ${at(x12)}, ${at(x13)})`);
+  check(runsRight(x10, x11) && standsStill(x12, x13),
+        `${what}: a finger on Right when another tab hid the page lets Right go (${at(x10, x11, x12, x13)})`);
 
   // No zoom, no scroll, no reload, no selection, no menu: a pinch over the game, a swipe down
   // (pull to refresh), a double tap on Jump and on the game, a long press on the game.
@@ -454,37 +485,39 @@ async function gamepad(browser, url) {
   check(started === 'play' && touchBefore && !touchAfter,
         `the pad's Start starts play (the ${started}) and hides the touch controls (${touchBefore} then ${touchAfter})`);
 
-  const x0 = await heroAt(page);
+  // Each press is short and he is looked at once it is let go: he stays left of 600.
+  const x0 = await look(page);
   await button(15, true);  // D-pad right
-  await frames(page, 15);
+  await frames(page, 10);
   await button(15, false);
   await frames(page, 4);
-  const x1 = await heroAt(page);
-  check(moved(x0, x1) > Runs, `the D-pad's right runs (${at(x0)} to ${at(x1)})`);
+  const x1 = await look(page);
+  check(runsRight(x0, x1), `the D-pad's right runs (${at(x0, x1)})`);
 
   // The left stick: Left and Right beyond a quarter of its travel, nothing within it.
   const cases = [[0.2, 'stands'], [0.6, 'runs right'], [-0.2, 'stands'], [-0.6, 'runs left']];
   for (const [x, expected] of cases) {
-    const from = await heroAt(page);
+    const from = await look(page);
     await stick(x);
-    await frames(page, 15);
+    await frames(page, 10);
     await stick(0);
     await frames(page, 4);
-    const to = await heroAt(page);
-    const d = moved(from, to);
-    const got = Math.abs(d) < Stands ? 'stands' : d > Runs ? 'runs right' : d < -Runs ? 'runs left' : '?';
-    check(got === expected, `the left stick at ${x}: he ${got} (${at(from)} to ${at(to)})`);
+    const to = await look(page);
+    const got = standsStill(from, to) ? 'stands' : runsRight(from, to) ? 'runs right' :
+                runsLeft(from, to) ? 'runs left' : '?';
+    check(got === expected, `the left stick at ${x}: he ${got} (${at(from, to)})`);
   }
 
-  const ground = await heroAt(page);
+  const ground = await look(page);
   await button(0, true);  // A
-  let highest = ground ? ground.y : 0;
-  for (let i = 0; i < 5; i++) {
-    const place = await heroAt(page);
-    if (place) highest = Math.min(highest, place.y);
+  let highest = ground.found ? ground.y : 0;
+  for (let i = 0; i < 3; i++) {
+    const place = await look(page);
+    if (place.found) highest = Math.min(highest, place.y);
   }
   await button(0, false);
-  check(ground && ground.y - highest > 60, `the pad's A jumps (${ground ? (ground.y - highest).toFixed(0) : '?'} pixels up)`);
+  check(ground.found && ground.y - highest > 60,
+        `the pad's A jumps (${ground.found ? (ground.y - highest).toFixed(0) : '?'} pixels up)`);
 
   await page.touchscreen.tap(Sideways.width / 2, Sideways.height / 2);
   await sleep(100);
