@@ -106,7 +106,9 @@
 
   window.Module.touchKey = name => {
     let held = tapped.delete(name);
-    for (const control of fingers.values()) held = held || (control !== null && label(control) === name);
+    for (const control of fingers.values()) {
+      held = held || (control !== null && label(control) === name);
+    }
     return held;
   };
   window.Module.onGamepadUsed = () => show(false);
