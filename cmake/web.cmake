@@ -6,12 +6,14 @@
 #   tessarun.js, .wasm, .data   the game for the page; site/ the whole static site
 #   tools/replay/tessarun-replay.js   the replay tool for node, reading the real file system
 
-# The game throws and catches its level file errors; SIMD makes the frame's conversion to the
-# canvas's byte order (and the blitter's copies) vector code.
+# The game throws and catches its level file errors; SIMD makes the frame scaler's kernels and
+# the blitter's loops vector code; bulk memory makes memcpy and memset single instructions
+# (without it every copy of 512 bytes or more, each row of the backdrop, is a call out to
+# JavaScript; the copies themselves cost about the same either way).
 # (The game's library was made before this file is read: it is given them itself.)
-add_compile_options(-fexceptions -msimd128)
-target_compile_options(tessarun_game PRIVATE -fexceptions -msimd128)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sSTB_IMAGE=1)
+add_compile_options(-fexceptions -msimd128 -mbulk-memory)
+target_compile_options(tessarun_game PRIVATE -fexceptions -msimd128 -mbulk-memory)
+add_link_options(-fexceptions -mbulk-memory -sALLOW_MEMORY_GROWTH=1 -sSTB_IMAGE=1)
 # stb_image's header, which -sSTB_IMAGE=1 links the prebuilt library of.
 set(TESSARUN_STB_INCLUDE ${EMSCRIPTEN_ROOT_PATH}/third_party)
 

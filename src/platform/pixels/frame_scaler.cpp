@@ -59,6 +59,12 @@
 #else
 #define TESSARUN_X86_KERNELS 0
 #endif
+#if defined(__wasm_simd128__)
+#define TESSARUN_WASM_KERNELS 1
+#include <wasm_simd128.h>
+#else
+#define TESSARUN_WASM_KERNELS 0
+#endif
 
 namespace tessarun::pixels {
 
@@ -1110,10 +1116,241 @@ bool HasAvx2() { return false; }
 
 #endif  // TESSARUN_X86_KERNELS
 
+#if TESSARUN_WASM_KERNELS
+
+// ---------------------------------------------------------------------------------------------
+// WebAssembly's 128-bit SIMD (the game in a browser): 4 pixels a vector. The horizontal window
+// of 8 source pixels is gathered by a byte swizzle of each half, which gives 0 for an index
+// past its vector, and an or of the two; a pixel's position p picks the bytes 4p to 4p + 3.
+// There is no unsigned multiply keeping the high half: it is made of the two widening
+// multiplies, shifted and narrowed, the same values as pmulhuw. The first pass does without it:
+// a channel c of 8 bits times the weight W = 256 Wh + Wl, over 256, is c Wh + (c Wl >> 8)
+// exactly, two plain 16-bit multiplies.
+
+inline v128_t MulHi128(v128_t a, v128_t b) {
+  return wasm_u16x8_narrow_i32x4(wasm_u32x4_shr(wasm_u32x4_extmul_low_u16x8(a, b), 16),
+                                 wasm_u32x4_shr(wasm_u32x4_extmul_high_u16x8(a, b), 16));
+}
+
+inline v128_t Pack128(v128_t even, v128_t odd) {
+  const v128_t bias = wasm_i16x8_splat(static_cast<int16_t>(RoundBias));
+  const v128_t high = wasm_i16x8_splat(static_cast<int16_t>(0xFF00));
+  return wasm_v128_or(wasm_u16x8_shr(wasm_i16x8_add(even, bias), 8),
+                      wasm_v128_and(wasm_i16x8_add(odd, bias), high));
+}
+
+// A weight split into its high and low bytes, for FirstPass128.
+struct Weight128 {
+  v128_t high, low;
+};
+inline Weight128 SplitWeight128(v128_t weight) {
+  return {wasm_u16x8_shr(weight, 8), wasm_v128_and(weight, wasm_i16x8_splat(0xFF))};
+}
+inline Weight128 SplitWeight128(uint16_t weight) {
+  return {wasm_i16x8_splat(static_cast<int16_t>(weight >> 8)),
+          wasm_i16x8_splat(static_cast<int16_t>(weight & 0xFF))};
+}
+
+inline v128_t FirstPassChannels128(v128_t channels, const Weight128& weight) {
+  return wasm_i16x8_add(wasm_i16x8_mul(channels, weight.high),
+                        wasm_u16x8_shr(wasm_i16x8_mul(channels, weight.low), 8));
+}
+
+inline void FirstPass128(v128_t pixels, const Weight128& weight, v128_t& even, v128_t& odd) {
+  even = wasm_i16x8_add(
+      even, FirstPassChannels128(wasm_v128_and(pixels, wasm_i16x8_splat(0xFF)), weight));
+  odd = wasm_i16x8_add(odd, FirstPassChannels128(wasm_u16x8_shr(pixels, 8), weight));
+}
+
+// The swizzle's byte indices for the pixel positions (0 to 7) of a block's table.
+inline v128_t ByteIndices128(v128_t position) {
+  return wasm_i32x4_add(wasm_i32x4_mul(position, wasm_i32x4_splat(0x04040404)),
+                        wasm_i32x4_splat(0x03020100));
+}
+inline v128_t NextTap128(v128_t bytes) { return wasm_i32x4_add(bytes, wasm_i32x4_splat(0x04040404)); }
+
+inline v128_t Gather128(v128_t low, v128_t high, v128_t bytes) {
+  return wasm_v128_or(wasm_i8x16_swizzle(low, bytes),
+                      wasm_i8x16_swizzle(high, wasm_i8x16_sub(bytes, wasm_i8x16_splat(16))));
+}
+
+inline v128_t Load128(const void* from) { return wasm_v128_load(from); }
+inline void Store128(void* to, v128_t value) { wasm_v128_store(to, value); }
+
+// A block's pixels at a row's end: only the first `count` lanes.
+inline void StoreFirstLanes128(uint32_t* to, v128_t pixels, int count) {
+  alignas(16) uint32_t lanes[4];
+  wasm_v128_store(lanes, pixels);
+  for (int lane = 0; lane < count; ++lane) to[lane] = lanes[lane];
+}
+
+// The weight of layer k of a block's table (see Blocks); `sum` adds up those before.
+inline v128_t LayerWeight128(const uint32_t* table, int k, int layers, v128_t& sum) {
+  const v128_t weight = layers == 1 || k < layers - 1 ? Load128(table + 4 * (k + 1))
+                                                      : wasm_i16x8_sub(wasm_i16x8_splat(0), sum);
+  sum = wasm_i16x8_add(sum, weight);
+  return weight;
+}
+
+template <int Taps>
+void VerticalFromPixels128Taps(const uint32_t* const* rows, const uint16_t* weights, int taps,
+                               int width, uint16_t* even, uint16_t* odd) {
+  const int count = Taps > 0 ? Taps : taps;
+  Weight128 w[Taps > 0 ? Taps : WholeSumFrom];
+  for (int t = 0; t < count; ++t) w[t] = SplitWeight128(weights[t]);
+  // The last vector overlaps the one before: the same values again.
+  for (int x = 0;; x += 4) {
+    x = std::min(x, width - 4);
+    v128_t sumEven = wasm_i16x8_splat(0), sumOdd = wasm_i16x8_splat(0);
+    for (int t = 0; t < count; ++t) FirstPass128(Load128(rows[t] + x), w[t], sumEven, sumOdd);
+    Store128(even + 2 * x, sumEven);
+    Store128(odd + 2 * x, sumOdd);
+    if (x == width - 4) break;
+  }
+}
+
+void VerticalFromPixels128(const uint32_t* const* rows, const uint16_t* weights, int taps,
+                           int width, uint16_t* even, uint16_t* odd, const uint32_t* const*, int) {
+  switch (taps) {
+    case 1:
+      return VerticalFromPixels128Taps<1>(rows, weights, taps, width, even, odd);
+    case 2:
+      return VerticalFromPixels128Taps<2>(rows, weights, taps, width, even, odd);
+    case 3:
+      return VerticalFromPixels128Taps<3>(rows, weights, taps, width, even, odd);
+    default:
+      return VerticalFromPixels128Taps<0>(rows, weights, taps, width, even, odd);
+  }
+}
+
+template <int Layers>
+void HorizontalFromPlanes128Layers(const Axis& axis, const Blocks& blocks, const uint16_t* even,
+                                   const uint16_t* odd, uint32_t* out) {
+  const int width = static_cast<int>(axis.first.size());
+  const int layers = Layers > 0 ? Layers : blocks.layers;
+  for (const Blocks::Block& block : blocks.list) {
+    const uint32_t* table = blocks.data.Get() + block.table;
+    const v128_t even0 = Load128(even + 2 * block.window);
+    const v128_t even1 = Load128(even + 2 * block.window + 8);
+    const v128_t odd0 = Load128(odd + 2 * block.window);
+    const v128_t odd1 = Load128(odd + 2 * block.window + 8);
+    v128_t sumEven = wasm_i16x8_splat(0), sumOdd = wasm_i16x8_splat(0);
+    v128_t bytes = ByteIndices128(Load128(table)), weightSum = wasm_i16x8_splat(0);
+    for (int k = 0; k < layers; ++k, bytes = NextTap128(bytes)) {
+      const v128_t weight = LayerWeight128(table, k, layers, weightSum);
+      sumEven = wasm_i16x8_add(sumEven, MulHi128(Gather128(even0, even1, bytes), weight));
+      sumOdd = wasm_i16x8_add(sumOdd, MulHi128(Gather128(odd0, odd1, bytes), weight));
+    }
+    const v128_t pixels = Pack128(sumEven, sumOdd);
+    if (block.target + 4 <= width)
+      Store128(out + block.target, pixels);
+    else
+      StoreFirstLanes128(out + block.target, pixels, block.count);
+  }
+}
+
+void HorizontalFromPlanes128(const Axis& axis, const Blocks& blocks, const uint16_t* even,
+                             const uint16_t* odd, uint32_t* out) {
+  switch (blocks.layers) {
+    case 1:
+      return HorizontalFromPlanes128Layers<1>(axis, blocks, even, odd, out);
+    case 2:
+      return HorizontalFromPlanes128Layers<2>(axis, blocks, even, odd, out);
+    case 3:
+      return HorizontalFromPlanes128Layers<3>(axis, blocks, even, odd, out);
+    default:
+      return HorizontalFromPlanes128Layers<0>(axis, blocks, even, odd, out);
+  }
+}
+
+template <int Layers>
+void HorizontalFromPixels128Layers(const Blocks& blocks, const uint32_t* row, uint16_t* even,
+                                   uint16_t* odd) {
+  const int layers = Layers > 0 ? Layers : blocks.layers;
+  for (const Blocks::Block& block : blocks.list) {
+    const uint32_t* table = blocks.data.Get() + block.table;
+    const v128_t pixels0 = Load128(row + block.window);
+    const v128_t pixels1 = Load128(row + block.window + 4);
+    v128_t sumEven = wasm_i16x8_splat(0), sumOdd = wasm_i16x8_splat(0);
+    v128_t bytes = ByteIndices128(Load128(table)), weightSum = wasm_i16x8_splat(0);
+    for (int k = 0; k < layers; ++k, bytes = NextTap128(bytes))
+      FirstPass128(Gather128(pixels0, pixels1, bytes),
+                   SplitWeight128(LayerWeight128(table, k, layers, weightSum)), sumEven, sumOdd);
+    Store128(even + 2 * block.target, sumEven);
+    Store128(odd + 2 * block.target, sumOdd);
+  }
+}
+
+void HorizontalFromPixels128(const Axis&, const Blocks& blocks, const uint32_t* row,
+                             uint16_t* even, uint16_t* odd, const uint32_t*) {
+  switch (blocks.layers) {
+    case 1:
+      return HorizontalFromPixels128Layers<1>(blocks, row, even, odd);
+    case 2:
+      return HorizontalFromPixels128Layers<2>(blocks, row, even, odd);
+    case 3:
+      return HorizontalFromPixels128Layers<3>(blocks, row, even, odd);
+    default:
+      return HorizontalFromPixels128Layers<0>(blocks, row, even, odd);
+  }
+}
+
+template <int Taps>
+void VerticalFromPlanes128Taps(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
+                               const uint16_t* weights, int taps, int width, uint32_t* out) {
+  const int count = Taps > 0 ? Taps : taps;
+  v128_t w[Taps > 0 ? Taps : WholeSumFrom];
+  for (int t = 0; t < count; ++t) w[t] = wasm_i16x8_splat(static_cast<int16_t>(weights[t]));
+  for (int x = 0;; x += 4) {
+    x = std::min(x, width - 4);
+    v128_t sumEven = wasm_i16x8_splat(0), sumOdd = wasm_i16x8_splat(0);
+    for (int t = 0; t < count; ++t) {
+      sumEven = wasm_i16x8_add(sumEven, MulHi128(Load128(evenRows[t] + 2 * x), w[t]));
+      sumOdd = wasm_i16x8_add(sumOdd, MulHi128(Load128(oddRows[t] + 2 * x), w[t]));
+    }
+    Store128(out + x, Pack128(sumEven, sumOdd));
+    if (x == width - 4) break;
+  }
+}
+
+void VerticalFromPlanes128(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
+                           const uint16_t* weights, int taps, int width, uint32_t* out) {
+  switch (taps) {
+    case 1:
+      return VerticalFromPlanes128Taps<1>(evenRows, oddRows, weights, taps, width, out);
+    case 2:
+      return VerticalFromPlanes128Taps<2>(evenRows, oddRows, weights, taps, width, out);
+    case 3:
+      return VerticalFromPlanes128Taps<3>(evenRows, oddRows, weights, taps, width, out);
+    default:
+      return VerticalFromPlanes128Taps<0>(evenRows, oddRows, weights, taps, width, out);
+  }
+}
+
+void Gather128Row(const Axis& axis, const Blocks& blocks, const uint32_t* row, uint32_t* out) {
+  const int width = static_cast<int>(axis.first.size());
+  for (const Blocks::Block& block : blocks.list) {
+    const v128_t pixels = Gather128(Load128(row + block.window), Load128(row + block.window + 4),
+                                    ByteIndices128(Load128(blocks.data.Get() + block.table)));
+    if (block.target + 4 <= width)
+      Store128(out + block.target, pixels);
+    else
+      StoreFirstLanes128(out + block.target, pixels, block.count);
+  }
+}
+
+constexpr KernelSet Wasm128Kernels{VerticalFromPixels128, HorizontalFromPlanes128,
+                                   HorizontalFromPixels128, VerticalFromPlanes128, Gather128Row};
+
+#endif  // TESSARUN_WASM_KERNELS
+
+bool HasWasm128() { return TESSARUN_WASM_KERNELS != 0; }
+
 int LanesOf(FrameScaler::Kernels kernels) {
-  return kernels == FrameScaler::Kernels::Avx512 ? 16
-         : kernels == FrameScaler::Kernels::Avx2 ? 8
-                                                 : 1;
+  return kernels == FrameScaler::Kernels::Avx512    ? 16
+         : kernels == FrameScaler::Kernels::Avx2    ? 8
+         : kernels == FrameScaler::Kernels::Wasm128 ? 4
+                                                    : 1;
 }
 
 const KernelSet& KernelsOf(FrameScaler::Kernels kernels) {
@@ -1121,6 +1358,10 @@ const KernelSet& KernelsOf(FrameScaler::Kernels kernels) {
   if (kernels == FrameScaler::Kernels::Avx512) return Avx512Kernels;
   if (kernels == FrameScaler::Kernels::Avx2) return Avx2Kernels;
 #endif
+#if TESSARUN_WASM_KERNELS
+  if (kernels == FrameScaler::Kernels::Wasm128) return Wasm128Kernels;
+#endif
+  (void)kernels;
   return PortableKernels;
 }
 
@@ -1365,9 +1606,13 @@ void FrameScaler::Prepare(int sourceWidth, int sourceHeight, int targetWidth, in
 
   Kernels kernels = kernels_;
   if (kernels == Kernels::Auto)
-    kernels = HasAvx512() ? Kernels::Avx512 : HasAvx2() ? Kernels::Avx2 : Kernels::Portable;
+    kernels = HasAvx512()   ? Kernels::Avx512
+              : HasAvx2()   ? Kernels::Avx2
+              : HasWasm128() ? Kernels::Wasm128
+                            : Kernels::Portable;
   if (kernels == Kernels::Avx512 && !HasAvx512()) kernels = Kernels::Portable;
   if (kernels == Kernels::Avx2 && !HasAvx2()) kernels = Kernels::Portable;
+  if (kernels == Kernels::Wasm128 && !HasWasm128()) kernels = Kernels::Portable;
   // The vector kernels work a vector at a time along rows at least that wide, a window of two
   // vectors must hold each target pixel's taps, and they sum tap by tap (see WholeSumFrom).
   const int lanes = LanesOf(kernels);
