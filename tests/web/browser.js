@@ -88,13 +88,16 @@ async function waitForFrames(page, count, timeout = 30000) {
                              Module.frameStats.frameTimes.length >= n, {timeout}, count);
 }
 
-function launchBrowser() {
+// Chromium with no GPU draws WebGL in software (SwiftShader), which it asks to be allowed.
+// `webgl` false gives a browser without WebGL, where the game draws on a 2D canvas.
+function launchBrowser({webgl = true} = {}) {
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-           '--hide-scrollbars'],
+           '--hide-scrollbars',
+           ...(webgl ? ['--enable-unsafe-swiftshader'] : ['--disable-3d-apis'])],
   });
 }
 
@@ -111,7 +114,7 @@ function run(name, body) {
     const url = `http://127.0.0.1:${server.address().port}/`;
     const browser = await launchBrowser();
     try {
-      await body({browser, url, site, args, server});
+      await body({browser, url, site, args, server, launchBrowser});
     } finally {
       await browser.close();
       server.close();

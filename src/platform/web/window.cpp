@@ -1,7 +1,7 @@
 // Start-up, shutdown and messages in the browser. The page (web/site/index.html) holds a canvas
 // with the id "game", which the game draws into; the window's title is the page's title. The
-// page's size, fullscreen and letterbox are the page's business: the canvas keeps the drawing
-// area's size and the browser scales it to the page.
+// page's size, fullscreen and letterbox are the page's business; present.cpp scales the frame to
+// the canvas's box.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -21,10 +21,10 @@ struct Page {
 
 Page page;
 
+// Only looked for: present.cpp chooses the kind of drawing context (a canvas keeps the first).
 EM_JS(int, FindCanvas, (), {
   const canvas = document.getElementById('game');
-  if (!canvas || !canvas.getContext) return 0;
-  return canvas.getContext('2d', {alpha : false}) ? 1 : 0;
+  return canvas && canvas.getContext ? 1 : 0;
 });
 
 EM_JS(void, SetPageTitle, (const char* title), { document.title = UTF8ToString(title); });
