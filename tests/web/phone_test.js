@@ -141,6 +141,17 @@ function scrolled(a, b) {
 }
 
 // He runs right: further right, or at the middle of the screen, where the level scrolls instead.
+// Brings him left of `x` with Left, if he is not, and lets him stand: room to run right.
+async function broughtLeft(page, controls, place, x) {
+  await frames(page, 4);
+  if (!place.found || place.x <= x) return look(page);
+  const finger = await page.touchscreen.touchStart(controls.Left.x, controls.Left.y);
+  await frames(page, Math.ceil((place.x - x) / 10));
+  await finger.end();
+  await frames(page, 4);
+  return look(page);
+}
+
 const runsRight = (a, b) => a.found && b.found && (b.x - a.x > Runs || scrolled(a, b));
 const runsLeft = (a, b) => a.found && b.found && b.x - a.x < -Runs;
 const standsStill = (a, b) => a.found && b.found && Math.abs(b.x - a.x) < Stands && !scrolled(a, b);
@@ -275,71 +286,76 @@ async function playedByTouch(browser, url, what, viewport, fullscreenApi) {
   check(start.y - highest > 60 && landed.found && Math.abs(landed.y - start.y) < Stands,
         `${what}: Jump lifts the hero (${(start.y - highest).toFixed(0)} pixels up) and he lands again`);
 
-  // The holds are short and he is looked at as little as possible while he runs right: he
-  // starts at 100, and at 600 the level scrolls instead; 150 pixels of it take him into a pit.
-  // One finger holds Right, a second taps Jump and lifts: he still runs.
+  // Looking takes a while (a screenshot, some 10 to 30 frames here), and the game runs on
+  // meanwhile: he starts at 100, at 600 the level scrolls instead, and 150 pixels of that take
+  // him into a pit. So he is looked at while he runs right only once in a row, then let stand.
+  // One finger holds Right, a second taps Jump and lifts: he still runs (he is further right once
+  // Right too is lifted than when the second finger had gone).
   const right = await page.touchscreen.touchStart(controls.Right.x, controls.Right.y);
-  await frames(page, 4);
+  await frames(page, 1);
   const second = await page.touchscreen.touchStart(controls.Jump.x, controls.Jump.y);
-  await frames(page, 4);
+  await frames(page, 2);
   await second.end();
-  await frames(page, 3);
   const x1 = await look(page);
   await frames(page, 6);
-  const x2 = await look(page);
-  // Every finger lifted: he stops.
   await right.end();
   await frames(page, 30);  // down from the jump
-  const x3 = await look(page);
-  await frames(page, 12);
-  const x4 = await look(page);
+  const x2 = await look(page);
   check(runsRight(landed, x1) && runsRight(x1, x2),
         `${what}: one finger holds Right while another taps Jump and lifts: he runs on (${at(landed, x1, x2)})`);
-  check(standsStill(x3, x4), `${what}: every finger lifted, he stands (${at(x3, x4)})`);
+  // Every finger lifted: he stops.
+  await frames(page, 12);
+  const x3 = await look(page);
+  check(standsStill(x2, x3), `${what}: every finger lifted, he stands (${at(x2, x3)})`);
 
-  // A finger slid from Left onto Right turns him.
+  // A finger slid from Left onto Right turns him: running left while on Left, running right
+  // while on Right.
   const slider = await page.touchscreen.touchStart(controls.Left.x, controls.Left.y);
-  await frames(page, 10);
-  const x5 = await look(page);
+  await frames(page, 4);
+  const x4 = await look(page);
   await slider.move((controls.Left.x + controls.Right.x) / 2, controls.Left.y);
   await slider.move(controls.Right.x, controls.Right.y);
-  await frames(page, 10);
-  const x6 = await look(page);
-  await slider.end();
-  check(runsLeft(x4, x5) && runsRight(x5, x6),
-        `${what}: a finger slid from Left onto Right turns him (${at(x4, x5, x6)})`);
-
-  // A finger the browser cancels lets its key go.
+  await frames(page, 2);
+  const x5 = await look(page);
   await frames(page, 6);
-  const x7 = await look(page);
-  const finger = {x: Math.round(controls.Left.x), y: Math.round(controls.Left.y), id: 1};
+  await slider.end();
+  await frames(page, 4);
+  const x6 = await look(page);
+  check(runsLeft(x3, x4) && runsRight(x5, x6),
+        `${what}: a finger slid from Left onto Right turns him (${at(x3, x4, x5, x6)})`);
+
+  // A finger the browser cancels, or one left on a page that another tab hides, lets its key
+  // go. Right is the key: held on by mistake, it would run him on or scroll the level, which
+  // the looks tell, where Left would end at the wall and look like standing. He is brought
+  // back left first, and not looked at while he runs.
+  const x7 = await broughtLeft(page, controls, x6, 300);
+  const finger = {x: Math.round(controls.Right.x), y: Math.round(controls.Right.y), id: 1};
   await session.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [finger]});
-  await frames(page, 8);
-  const x8 = await look(page);
+  await frames(page, 4);
   await session.send('Input.dispatchTouchEvent', {type: 'touchCancel', touchPoints: []});
   await frames(page, 4);
-  const x9 = await look(page);
+  const x8 = await look(page);
   await frames(page, 12);
-  const x10 = await look(page);
-  check(runsLeft(x7, x8) && standsStill(x9, x10),
-        `${what}: a finger on Left cancelled by the browser lets Left go (${at(x7, x8, x9, x10)})`);
+  const x9 = await look(page);
+  check(runsRight(x7, x8) && standsStill(x8, x9),
+        `${what}: a finger on Right cancelled by the browser lets Right go (${at(x7, x8, x9)})`);
 
-  // A finger left on a page that another tab hides lets its key go.
+  const other = await context.newPage();  // opened first: that takes a while
+  await page.bringToFront();
+  const x10 = await broughtLeft(page, controls, x9, 300);
   const held = await page.touchscreen.touchStart(controls.Right.x, controls.Right.y);
-  await frames(page, 8);
-  const x11 = await look(page);
-  const other = await context.newPage();
+  await frames(page, 4);
   await other.bringToFront();
   await sleep(300);
   await page.bringToFront();
   await frames(page, 8);
-  const x12 = await look(page);
+  const x11 = await look(page);
   await frames(page, 12);
-  const x13 = await look(page);
+  const x12 = await look(page);
   await held.end();
   await other.close();
-  check(runsRight(x10, x11) && standsStill(x12, x13),
-        `${what}: a finger on Right when another tab hid the page lets Right go (${at(x10, x11, x12, x13)})`);
+  check(runsRight(x10, x11) && standsStill(x11, x12),
+        `${what}: a finger on Right when another tab hid the page lets Right go (${at(x10, x11, x12)})`);
 
   // No zoom, no scroll, no reload, no selection, no menu: a pinch over the game, a swipe down
   // (pull to refresh), a double tap on Jump and on the game, a long press on the game.
