@@ -18,10 +18,10 @@
 //     travel and not within it, A jumps; a pad the browser cannot map plays nothing;
 //   - no page errors, no console errors anywhere.
 //
-// The hero is found in screenshots of the game's box: the middle of the pixels of his shirt
-// and skin, two colours nothing else in the level has (img/player*.png, img/jump.png against
-// img/tiled.png and img/enemy.png). The screens are told by the game's box against the game's
-// pictures scaled to it (ImageMagick).
+// The hero is found in screenshots of the game's box, by his shirt's hue (see look()); the
+// screens are told by the game's box against the game's pictures scaled to it (ImageMagick).
+// Both phones have two device pixels to a CSS pixel: held upright the game's picture is then
+// at its smallest, the hero some 24 x 40 device pixels.
 //
 //   NODE_PATH=<folder with puppeteer-core> node tests/web/phone_test.js SITE
 // SITE is build-web/site. Needs chromium and ImageMagick. Exit status 0 when every check passed.
