@@ -189,6 +189,36 @@ TEST(CanvasClear, SecondDrawLandsOnTheClearedScreen) {
   EXPECT_EQ(screen.Rows(), (Rows{"RGKKKK", "KKKKKK", "KKKKKK", "KKKKKW"}));
 }
 
+// A frame shown where the top byte is alpha (the browser's canvas) is drawn opaque: every kind
+// of draw puts down the same colours, and every pixel's top byte is 0xFF; the clear is opaque
+// black. Without it the top byte is left as the draws make it (0 where cleared or blended).
+class CanvasOpaque : public ::testing::TestWithParam<DrawCase> {};
+
+TEST_P(CanvasOpaque, SameColoursEveryPixelOpaque) {
+  const DrawCase& drawCase = GetParam();
+  Screen screen(6, 4);
+  for (uint32_t& pixel : screen.pixels) pixel |= 0xFF000000;
+  screen.canvas.SetTarget({screen.pixels.data(), 6, 4, 6}, true);
+  drawCase.draw(screen.canvas, MakePicture(drawCase.picture, drawCase.alpha));
+  EXPECT_EQ(screen.Rows(), drawCase.expected);
+  for (const uint32_t pixel : screen.pixels) EXPECT_EQ(pixel >> 24, 0xFFu) << std::hex << pixel;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CanvasOpaque, ::testing::ValuesIn(DrawCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CanvasOpaque, ClearsToOpaqueBlack) {
+  for (const bool opaque : {false, true}) {
+    Screen screen(6, 4);
+    screen.canvas.SetTarget({screen.pixels.data(), 6, 4, 6}, opaque);
+    screen.canvas.Clear();
+    screen.canvas.Draw(MakePicture({"hR"}), 1, 1, true);  // half red blended over the clear
+    screen.canvas.Finish();
+    EXPECT_EQ(screen.pixels[0], opaque ? 0xFF000000u : 0u);
+    EXPECT_EQ(screen.pixels[7] >> 24, opaque ? 0xFFu : 0u) << std::hex << screen.pixels[7];
+  }
+}
+
 TEST(CanvasTarget, WithoutOneDrawsNothingAndDoesNotCrash) {
   Canvas canvas;
   const Picture picture = MakePicture({"RG"});

@@ -34,22 +34,24 @@ inline void Prefetch(const uint32_t* memory, size_t bytes) {
 // Rows this long or longer are fetched a row ahead when copied.
 constexpr size_t PrefetchRowsFrom = 1024;
 
-inline void Put(uint32_t source, uint32_t& target, bool transparent) {
+// `top` is the canvas's: 0, or 0xFF000000 for an opaque frame.
+inline void Put(uint32_t source, uint32_t& target, bool transparent, uint32_t top) {
   if (!transparent) {
-    target = source;
+    target = source | top;
     return;
   }
   const uint32_t alpha = source >> 24;
   if (alpha == 255)
     target = source;
   else if (alpha != 0)
-    target = Blend(source, target);
+    target = Blend(source, target) | top;
 }
 
 }  // namespace
 
-void Canvas::SetTarget(const Target& target) {
+void Canvas::SetTarget(const Target& target, bool opaque) {
   target_ = target;
+  top_ = opaque ? 0xFF000000u : 0;
   columnMap_.assign(static_cast<size_t>(std::max(target.width, 0)), 0);
 }
 
@@ -61,9 +63,14 @@ Canvas::Rect Canvas::Clip(Rect rect) const {
 
 void Canvas::Fill(const Rect& rect) {
   if (rect.Empty()) return;
-  const size_t bytes = static_cast<size_t>(rect.right - rect.left) * sizeof(uint32_t);
-  for (int64_t y = rect.top; y < rect.bottom; ++y)
-    std::memset(target_.pixels + y * target_.pitch + rect.left, 0, bytes);
+  const size_t width = static_cast<size_t>(rect.right - rect.left);
+  for (int64_t y = rect.top; y < rect.bottom; ++y) {
+    uint32_t* row = target_.pixels + y * target_.pitch + rect.left;
+    if (top_ == 0)
+      std::memset(row, 0, width * sizeof(uint32_t));
+    else
+      std::fill_n(row, width, top_);
+  }
 }
 
 void Canvas::ClearNow() {
@@ -107,10 +114,17 @@ void Canvas::Draw(const Picture& picture, int64_t x, int64_t y, bool transparent
     // this one is copied makes the strip a quarter cheaper.
     const size_t bytes = static_cast<size_t>(toX - fromX) * sizeof(uint32_t);
     const bool prefetch = bytes >= PrefetchRowsFrom;
+    // Transparent pixels drawn into an opaque frame are made opaque on the way.
+    const bool makeOpaque = top_ != 0 && !picture.Opaque();
     for (int32_t row = 0; row < rows; ++row, targetRow += target_.pitch) {
       const uint32_t* sourceRow = picture.Row(fromY + row) + fromX;
       if (prefetch && row + 1 < rows) Prefetch(sourceRow + picture.Pitch(), bytes);
-      std::memcpy(targetRow, sourceRow, bytes);
+      if (makeOpaque) {
+        for (int32_t column = 0; column < toX - fromX; ++column)
+          targetRow[column] = sourceRow[column] | top_;
+      } else {
+        std::memcpy(targetRow, sourceRow, bytes);
+      }
     }
     return;
   }
@@ -129,7 +143,7 @@ void Canvas::Draw(const Picture& picture, int64_t x, int64_t y, bool transparent
         std::memcpy(out, sourceRow + start, static_cast<size_t>(end - start) * sizeof(uint32_t));
       } else {
         for (int32_t column = start; column < end; ++column, ++out)
-          *out = Blend(sourceRow[column], *out);
+          *out = Blend(sourceRow[column], *out) | top_;
       }
     }
   }
@@ -173,7 +187,7 @@ void Canvas::DrawMapped(const Picture& picture, Rect area, bool flipX, bool flip
     const uint32_t* sourceRow = picture.Row(static_cast<int>(sourceY));
     uint32_t* targetRow = target_.pixels + y * target_.pitch;
     for (int64_t x = visible.left; x < visible.right; ++x)
-      Put(sourceRow[columnMap_[static_cast<size_t>(x)]], targetRow[x], transparent);
+      Put(sourceRow[columnMap_[static_cast<size_t>(x)]], targetRow[x], transparent, top_);
   }
 }
 
@@ -237,7 +251,7 @@ void Canvas::DrawTurned(const Picture& picture, double x, double y, double width
       if (u < 0 || v < 0 || u >= picture.Width() || v >= picture.Height()) continue;
       int sourceX = static_cast<int>(u);
       if (mirror) sourceX = picture.Width() - 1 - sourceX;
-      Put(picture.Pixel(sourceX, static_cast<int>(v)), targetRow[column], transparent);
+      Put(picture.Pixel(sourceX, static_cast<int>(v)), targetRow[column], transparent, top_);
     }
   }
 }

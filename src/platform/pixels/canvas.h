@@ -1,5 +1,8 @@
 // Our own small software blitter: draws pictures onto a 32-bit frame buffer (0xXXRRGGBB; the
-// top byte is left undefined, the window ignores it). SDL's software renderer costs several
+// top byte is left undefined, the window ignores it, unless the target asks for an opaque frame;
+// the blitter never tells red from blue, so a backend whose pictures come in another order of
+// the colours, as the browser's in its canvas's R, G, B, A bytes, gets its frame in that order).
+// SDL's software renderer costs several
 // times a full-screen copy for the game's frame and its GL renderer runs on a software
 // rasteriser here, so the drawing is done here, straight into the buffer that is shown.
 //
@@ -26,8 +29,10 @@ struct Target {
 class Canvas {
  public:
   // Later draws go to `target`. The scratch space the draws need is sized here, so that no
-  // draw allocates.
-  void SetTarget(const Target& target);
+  // draw allocates. `opaque` gives every pixel drawn or cleared the top byte 0xFF, for a frame
+  // shown where the top byte is alpha (the browser's canvas): clears are opaque black, blends
+  // opaque, and a picture with transparent pixels drawn without transparency is drawn opaque.
+  void SetTarget(const Target& target, bool opaque = false);
   const Target& GetTarget() const { return target_; }
 
   // All black. Lazy: the clear is only noted, and the next draw clears just what it does not
@@ -63,6 +68,7 @@ class Canvas {
                   double angle, bool transparent, bool mirror);
 
   Target target_;
+  uint32_t top_ = 0;  // ored into what is written: 0xFF000000 for an opaque frame
   bool clearPending_ = false;
   std::vector<int32_t> columnMap_;  // source column of each target column, for stretched draws
 };

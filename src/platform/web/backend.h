@@ -2,12 +2,21 @@
 // it knows only platform/platform.h.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/pixels/canvas.h"
 
 namespace tessarun::web {
 
 // The blitter and its pictures (platform/pixels/) are shared with the SDL backend.
 using namespace tessarun::pixels;
+
+// Pictures and the frame are in the canvas's byte order, R, G, B, A (the little-endian word
+// 0xAABBGGRR), so that the frame goes to the canvas as it is; the blitter never tells red from
+// blue.
+constexpr uint32_t CanvasPixel(uint32_t red, uint32_t green, uint32_t blue, uint32_t alpha) {
+  return (alpha & 0xFF) << 24 | (blue & 0xFF) << 16 | (green & 0xFF) << 8 | (red & 0xFF);
+}
 
 // --- present.cpp ---
 // The canvas the draws go to: the drawing area of SetScreenMode once it is set.

@@ -1,7 +1,7 @@
 // Pictures in the browser: image files decoded in wasm with stb_image (faster here than the
-// browser's own decoders: 190 ms against 650 ms for the 5760 x 1080 tile sheet), converted once
-// into the blitter's ARGB layout with its runs worked out (platform/pixels/picture.h), and drawn
-// by the blitter shared with the SDL backend.
+// browser's own decoders: 190 ms against 650 ms for the 5760 x 1080 tile sheet), kept in the
+// canvas's byte order as stb_image gives them (CanvasPixel) with their runs worked out
+// (platform/pixels/picture.h), and drawn by the blitter shared with the SDL backend.
 //
 // A PNG file's size is read from its header at load, and its chunks checked to lie whole in the
 // file (SheetSize), so LoadImage and LoadImageFrames still answer at once for a file missing,
@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
@@ -44,18 +45,14 @@ struct Images {
 
 Images images;
 
-// The whole file as 0xAARRGGBB pixels; an image without alpha has black keyed out, as on the
+// The whole file as R, G, B, A pixels; an image without alpha has black keyed out, as on the
 // desktop. Nothing when it cannot be decoded.
 std::shared_ptr<const Sheet> Decode(const std::string& path) {
   int width = 0, height = 0, channels = 0;
   stbi_uc* rgba = stbi_load(path.c_str(), &width, &height, &channels, 4);
   if (!rgba) return nullptr;
   auto pixels = std::make_shared<Pixels>(static_cast<size_t>(width) * height);
-  const uint8_t* from = rgba;
-  for (uint32_t& pixel : *pixels) {
-    pixel = uint32_t{from[3]} << 24 | uint32_t{from[0]} << 16 | uint32_t{from[1]} << 8 | from[2];
-    from += 4;
-  }
+  std::memcpy(pixels->data(), rgba, pixels->size() * sizeof(uint32_t));
   stbi_image_free(rgba);
   // Grey with alpha has 2 channels, colour with alpha (or a transparent colour) 4.
   if (channels != 2 && channels != 4) KeyOutBlack(*pixels);

@@ -1,5 +1,6 @@
-// The frame in the browser: our blitter draws the 1920 x 1080 frame into wasm memory
-// (0xXXRRGGBB), and PresentFrame shows it on the page's canvas scaled as the desktop scales it
+// The frame in the browser: our blitter draws the 1920 x 1080 frame into wasm memory, in the
+// canvas's own byte order (R, G, B, A; pictures are kept so, see backend.h) and opaque, so that
+// it goes to the canvas as it is, and PresentFrame shows it on the page's canvas scaled as the desktop scales it
 // (platform/pixels/frame_scaler.h): each pixel of the screen is the average of the frame's
 // pixels it covers, so going smaller keeps thin lines and the score legible, and going larger
 // repeats whole pixels with only their edges blended, so the pixel art stays sharp. Then it
@@ -13,12 +14,11 @@
 // frame, so a resized page never shows an empty canvas.
 //
 // Two ways to scale, chosen once:
-//   - WebGL 2 where the browser has it: the frame is handed over as a texture as it is (the
-//     shader reads its bytes B, G, R in that order), and a shader averages the texels each
-//     screen pixel covers, by the share of it they cover, on the GPU. The page's thread only
-//     copies the frame out.
-//   - a 2D canvas otherwise: the desktop's FrameScaler scales the frame in wasm, the result is
-//     turned into the canvas's R, G, B, A bytes and put with putImageData.
+//   - WebGL 2 where it runs on a GPU: the frame is handed over as a texture as it is, and a
+//     shader averages the texels each screen pixel covers, by the share of it they cover, on
+//     the GPU. The page's thread only copies the frame out.
+//   - a 2D canvas otherwise: the desktop's FrameScaler scales the frame in wasm, and the result
+//     is put with putImageData.
 // Both give the same picture to within a level or so of rounding (the speed test checks both).
 //
 // Scaling in wasm costs the page's thread 4 to 10 ms a frame at the sizes of screens (the GPU's
@@ -32,8 +32,8 @@
 //
 // Each presented frame is timed for the page's measurements (Module.frameStats): when the
 // animation frame came, how long the game worked between two frames (wasm time, the scaling
-// and conversion included), how long of that the scaling and conversion took, and how long the
-// canvas took the picture (putImageData, or the texture's upload and the draw).
+// included), how long of that the scaling took, and how long the canvas took the picture
+// (putImageData, or the texture's upload and the draw).
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -94,13 +94,12 @@ class ScalingPace {
 };
 
 struct Presenter {
-  Pixels frame;  // what the blitter draws, 0xXXRRGGBB
+  Pixels frame;  // what the blitter draws
   Canvas canvas;
   int width = 0;
   int height = 0;
   bool gpu = false;
-  // The 2D canvas's way: the frame scaled to the canvas's size (or as it is), then turned into
-  // R, G, B, A bytes in place.
+  // The 2D canvas's way: the frame scaled to the canvas's size, or shown as it is.
   FrameScaler scaler;
   ScalingPace pace;
   std::vector<uint32_t> shown;
@@ -228,8 +227,7 @@ EM_JS(int, StartCanvas, (int width, int height), {
         }
         sum += down * row;
       }
-      // The frame's bytes are B, G, R: the texture's red is the frame's blue.
-      colour = vec4(sum.bgr / (scale.x * scale.y), 1.0);
+      colour = vec4(sum / (scale.x * scale.y), 1.0);
     }`;
   const state = Module['webgl'] = {gl : gl, width : width, height : height};
   const setUp = () => {
@@ -276,7 +274,7 @@ EM_JS(int, ScreenBoxHeight, (), { return Module['screenBox']()[1]; });
 
 // Shows the picture, then waits for the next animation frame. With WebGL `pixels` is the frame
 // itself (width x height) and the canvas takes the screen box's size; with a 2D canvas it is
-// already scaled to the canvas's new size (width x height) and in R, G, B, A bytes.
+// what the canvas is to show, its size width x height.
 EM_ASYNC_JS(void, ShowFrame, (const uint8_t* pixels, int width, int height, double scaleMillis), {
   const stats = Module['frameStats'];
   const entered = performance.now();
@@ -326,19 +324,9 @@ EM_ASYNC_JS(void, ShowFrame, (const uint8_t* pixels, int width, int height, doub
   stats.resumed = performance.now();
 });
 
-// 0xXXRRGGBB words to R, G, B, 255 bytes (a little-endian word 0xFFBBGGRR), in place or not: a
-// loop the compiler turns into vector code. The 2D canvas takes the top byte as alpha, and the
-// frame leaves it undefined.
-void ToRgba(const uint32_t* from, uint32_t* to, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t pixel = from[i];
-    to[i] = 0xFF000000u | ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu);
-  }
-}
-
-// The frame scaled to the canvas's box (or as it is, where there is no time for it) and turned
-// into its bytes: what the 2D canvas shows.
-void ScaleForCanvas() {
+// What the 2D canvas shows: the frame scaled to the canvas's box, or where there is no time for
+// that the frame as it is. Gives the pixels; their size is shownWidth x shownHeight.
+const uint32_t* ForCanvas() {
   Presenter& p = presenter;
   const bool scale = p.pace.Scaling();
   const int width = scale ? ScreenBoxWidth() : p.width;
@@ -349,13 +337,10 @@ void ScaleForCanvas() {
     p.shown.assign(static_cast<size_t>(width) * height, 0);
     p.scaler.Prepare(p.width, p.height, width, height);
   }
-  if (width == p.width && height == p.height) {
-    ToRgba(p.frame.data(), p.shown.data(), p.shown.size());
-    return;
-  }
+  if (width == p.width && height == p.height) return p.frame.data();
   p.scaler.Scale({p.frame.data(), p.width, p.height, p.width}, {p.shown.data(), width, height, width},
                  0, 0);
-  ToRgba(p.shown.data(), p.shown.data(), p.shown.size());
+  return p.shown.data();
 }
 
 }  // namespace
@@ -370,8 +355,9 @@ int SetScreenMode(int width, int height, int, int) {
   if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return -1;
   presenter.width = width;
   presenter.height = height;
-  presenter.frame = Pixels(static_cast<size_t>(width) * height, 0);
-  presenter.canvas.SetTarget({presenter.frame.data(), width, height, width});
+  presenter.frame = Pixels(static_cast<size_t>(width) * height, CanvasPixel(0, 0, 0, 255));
+  // The canvas takes the top byte as alpha: the frame is drawn opaque.
+  presenter.canvas.SetTarget({presenter.frame.data(), width, height, width}, true);
   presenter.shownWidth = presenter.shownHeight = 0;
   const auto drawing = static_cast<Drawing>(StartCanvas(width, height));
   presenter.gpu = drawing == Drawing::WebGL;
@@ -394,15 +380,14 @@ int PresentFrame() {
   } else {
     const double start = emscripten_get_now();
     const bool scaling = presenter.pace.Scaling();
-    ScaleForCanvas();
+    const uint32_t* pixels = ForCanvas();
     const double scaled = emscripten_get_now();
-    ShowFrame(reinterpret_cast<const uint8_t*>(presenter.shown.data()), presenter.shownWidth,
+    ShowFrame(reinterpret_cast<const uint8_t*>(pixels), presenter.shownWidth,
               presenter.shownHeight, scaled - start);
     const double shown = emscripten_get_now();
-    // Without scaling, the conversion to the canvas's bytes is the frame's own work.
     if (presenter.shownAt > 0)
-      presenter.pace.Add(scaling ? start - presenter.shownAt : scaled - presenter.shownAt,
-                         scaling ? scaled - start : 0, shown - presenter.shownAt);
+      presenter.pace.Add(start - presenter.shownAt, scaling ? scaled - start : 0,
+                         shown - presenter.shownAt);
     presenter.shownAt = shown;
   }
   DecodeNextPicture();

@@ -73,7 +73,7 @@ std::optional<Picture> Render(const char* line, Color color) {
   uint8_t* rgba = RenderInBrowser(line, text.size, &width, &height);
   if (!rgba) return std::nullopt;
   auto pixels = std::make_shared<Pixels>(static_cast<size_t>(width) * height);
-  const uint32_t ink = 0xFF000000 | (color & 0xFFFFFF);
+  const uint32_t ink = CanvasPixel(color >> 16, color >> 8, color, 255);
   for (size_t i = 0; i < pixels->size(); ++i) (*pixels)[i] = rgba[i * 4 + 3] >= InkFrom ? ink : 0;
   std::free(rgba);
   return WholePicture(Sheet{std::move(pixels), width, height});
