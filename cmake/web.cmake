@@ -31,3 +31,11 @@ set_target_properties(tessarun-replay PROPERTIES SUFFIX ".js")
 
 add_subdirectory(src/platform/pixels)
 add_subdirectory(src/platform/web)
+
+# The frame scaler's SIMD kernels against its plain ones, under node (tests/web/scaler_test.js).
+add_executable(tessarun-frame-scaler-check tests/web/frame_scaler_check.cpp)
+target_link_libraries(tessarun-frame-scaler-check PRIVATE tessarun_pixels)
+target_link_options(tessarun-frame-scaler-check PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1
+                    -sWASM_ASYNC_COMPILATION=0)
+set_target_properties(tessarun-frame-scaler-check PROPERTIES SUFFIX ".js"
+                      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/web)
