@@ -21,14 +21,15 @@
 //     is put with putImageData.
 // Both give the same picture to within a level or so of rounding (the speed test checks both).
 //
-// Scaling in wasm costs the page's thread 4 to 10 ms a frame at the sizes of screens (the GPU's
-// costs it nothing), which a slow phone without WebGL has not got to spare: every movement of
-// the game is whole pixels a frame, so a late frame changes how it plays, and smooth frames come
-// before sharp pixels. So the 2D canvas scales only while the frame's work, scaling included,
-// takes at most Budget of the time between frames (the median over a Window of frames); beyond
-// that it shows the frame as it is and leaves the scaling to the browser (smooth, as the page
-// did before), and it takes the scaling up again once the work without it and the scaling's
-// last known cost fit in Resume of that time.
+// Scaling in wasm costs the page's thread 6 to 12 ms a frame at the sizes of screens (the GPU's
+// costs it nothing), which a slow machine without WebGL may not have to spare: every movement
+// of the game is whole pixels a frame, so a late frame changes how it plays, and smooth frames
+// come before sharp pixels. So the 2D canvas scales while the frames come on time; once more
+// than Late of a Window of frames come late (over 20 ms at 60 a second) while the scaling takes
+// at least Share of the time between frames, it shows the frame as it is and leaves the scaling
+// to the browser (smooth, as the page did before), and it takes the scaling up again once the
+// work without it and the scaling's last known cost fit in Resume of that time (medians over a
+// Window). Still pictures (the title) come late harmlessly and stay sharp.
 //
 // Each presented frame is timed for the page's measurements (Module.frameStats): when the
 // animation frame came, how long the game worked between two frames (wasm time, the scaling
@@ -50,7 +51,9 @@ namespace tessarun::web {
 namespace {
 
 constexpr int Window = 60;
-constexpr double Budget = 0.6;
+constexpr double Late = 0.05;
+constexpr double LateMillis = 20;  // 1.2 frames at 60 a second
+constexpr double Share = 0.2;
 constexpr double Resume = 0.4;
 
 // Whether the 2D canvas has the time to scale: see the top of this file.
@@ -74,7 +77,9 @@ class ScalingPace {
     const double work = Median(work_), interval = Median(interval_);
     if (scaling_) {
       scaleCost_ = Median(scale_);
-      if (work + scaleCost_ > Budget * interval) scaling_ = false;
+      const auto late = std::count_if(interval_.begin(), interval_.end(),
+                                      [](double each) { return each > LateMillis; });
+      if (late > Late * Window && scaleCost_ >= Share * interval) scaling_ = false;
     } else if (work + scaleCost_ <= Resume * interval) {
       scaling_ = true;
     }
