@@ -4,15 +4,36 @@
 // screen's, shrinking and enlarging) and at odd small ones, for a frame of random pixels. Also
 // that the vector kernels are the ones chosen, so the comparison means something.
 //
-// Prints one line per size; exit status 1 when any differs.
-#include <cstdio>
+// Prints one line per size, with what each kind of kernel takes for it (the median of 5 runs:
+// figures, not checked); exit status 1 when any differs.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
 #include "platform/pixels/frame_scaler.h"
 
 using tessarun::pixels::FrameScaler;
+
+namespace {
+
+// The median time of 5 scalings, in milliseconds.
+double Millis(FrameScaler& scaler, const tessarun::pixels::Target& from,
+              const tessarun::pixels::Target& to) {
+  std::vector<double> times;
+  for (int run = 0; run < 5; ++run) {
+    const double start = emscripten_get_now();
+    scaler.Scale(from, to, 0, 0);
+    times.push_back(emscripten_get_now() - start);
+  }
+  std::sort(times.begin(), times.end());
+  return times[2];
+}
+
+}  // namespace
 
 int main() {
   struct Size {
@@ -48,9 +69,15 @@ int main() {
     for (size_t i = 0; i < made; ++i) differ += plain[i] != vector[i];
     const bool vectors = vectorScaler.ChosenKernels() == FrameScaler::Kernels::Wasm128;
     const bool passed = differ == 0 && vectors == size.vectors;
-    std::printf("%s  %dx%d to %dx%d: %s kernels, %zu of %zu pixels differ from the plain ones\n",
+    const double plainMillis = Millis(
+        plainScaler, from, {plain.data(), size.targetWidth, size.targetHeight, size.targetWidth});
+    const double vectorMillis = Millis(
+        vectorScaler, from, {vector.data(), size.targetWidth, size.targetHeight, size.targetWidth});
+    std::printf("%s  %dx%d to %dx%d: %s kernels, %zu of %zu pixels differ from the plain ones "
+                "(%.2f ms, plain %.2f ms)\n",
                 passed ? "ok  " : "FAIL", size.sourceWidth, size.sourceHeight, size.targetWidth,
-                size.targetHeight, vectors ? "SIMD" : "plain", differ, made);
+                size.targetHeight, vectors ? "SIMD" : "plain", differ, made, vectorMillis,
+                plainMillis);
     failures += passed ? 0 : 1;
   }
   return failures == 0 ? 0 : 1;
