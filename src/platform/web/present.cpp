@@ -1,11 +1,11 @@
 // The frame in the browser: our blitter draws the 1920 x 1080 frame into wasm memory, in the
 // canvas's own byte order (R, G, B, A; pictures are kept so, see backend.h) and opaque, so that
-// it goes to the canvas as it is, and PresentFrame shows it on the page's canvas scaled as the desktop scales it
-// (platform/pixels/frame_scaler.h): each pixel of the screen is the average of the frame's
-// pixels it covers, so going smaller keeps thin lines and the score legible, and going larger
-// repeats whole pixels with only their edges blended, so the pixel art stays sharp. Then it
-// waits for the browser's next animation frame, which holds the game to the display's refresh
-// (60 a second on most screens).
+// it goes to the canvas as it is, and PresentFrame shows it on the page's canvas scaled as the
+// desktop scales it (platform/pixels/frame_scaler.h): each pixel of the screen is the average
+// of the frame's pixels it covers, so going smaller keeps thin lines and the score legible, and
+// going larger repeats whole pixels with only their edges blended, so the pixel art stays
+// sharp. Then it waits for the browser's next animation frame, which holds the game to the
+// display's refresh (60 a second on most screens).
 //
 // The canvas's drawing buffer is kept at the size of its box on the screen in device pixels
 // (devicePixelContentBoxSize, which the browser then shows pixel for pixel), whatever the
@@ -29,7 +29,7 @@
 // at least Share of the time between frames, it shows the frame as it is and leaves the scaling
 // to the browser (smooth, as the page did before), and it takes the scaling up again once the
 // work without it and the scaling's last known cost fit in Resume of that time (medians over a
-// Window). Still pictures (the title) come late harmlessly and stay sharp.
+// Window). Late frames of a still picture (the title) count too: the page cannot tell them.
 //
 // Each presented frame is timed for the page's measurements (Module.frameStats): when the
 // animation frame came, how long the game worked between two frames (wasm time, the scaling
