@@ -128,6 +128,51 @@ TEST(CutFrames, FramesShareTheSheetAndSeeOnlyTheirOwnPixels) {
   EXPECT_EQ(frames[0].RunsBegin(0)->length, 1);
 }
 
+struct HalfCase {
+  const char* name;
+  std::vector<std::string> rows;
+  std::vector<std::vector<uint32_t>> half;  // the pixels of the half-size picture, by rows
+};
+
+void PrintTo(const HalfCase& halfCase, std::ostream* out) { *out << halfCase.name; }
+
+const HalfCase HalfCases[] = {
+    {"BlocksOfTheArtKeepTheirColours", {"RRGG", "RRGG", "BB__", "BB__"},
+     {{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0x00000000}}},
+    {"AverageOfFourOpaque", {"RK", "WK"}, {{0xFF804040}}},
+    {"TransparentPixelsLendNoColour", {"R_", "R_"}, {{0x80FF0000}}},
+    {"HalfAlphaCountsByItsAlpha", {"hG", "__"}, {{0x6055AA00}}},
+    {"LastOddColumnAndRowStandAlone", {"RRB", "RRB", "GGW"},
+     {{0xFFFF0000, 0xFF0000FF}, {0xFF00FF00, 0xFFFFFFFF}}},
+};
+
+class HalfSizeTable : public ::testing::TestWithParam<HalfCase> {};
+
+TEST_P(HalfSizeTable, AveragesEachBlockOfTwoByTwo) {
+  const Picture half = HalfSize(MakePicture(GetParam().rows));
+  ASSERT_EQ(half.Height(), static_cast<int>(GetParam().half.size()));
+  ASSERT_EQ(half.Width(), static_cast<int>(GetParam().half[0].size()));
+  for (int y = 0; y < half.Height(); ++y)
+    for (int x = 0; x < half.Width(); ++x)
+      EXPECT_EQ(half.Pixel(x, y), GetParam().half[y][x]) << "at " << x << ", " << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HalfSizeTable, ::testing::ValuesIn(HalfCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HalfSize, OfAFrameCutFromASheetSeesOnlyThatFrame) {
+  // Two 2 x 2 frames side by side; the right one's half is its own green, and its runs say
+  // it is opaque, so a transparent draw of it is a copy.
+  const Picture sheetPicture = MakePicture({"RRGG", "RRGG"});
+  Sheet sheet{std::make_shared<Pixels>(sheetPicture.Row(0), sheetPicture.Row(0) + 8), 4, 2};
+  const std::vector<Picture> frames = CutFrames(sheet, 2, 2, 1, 2, 2);
+  ASSERT_EQ(frames.size(), 2u);
+  const Picture half = HalfSize(frames[1]);
+  ASSERT_EQ(half.Width(), 1);
+  EXPECT_EQ(half.Pixel(0, 0), 0xFF00FF00u);
+  EXPECT_TRUE(half.Opaque());
+}
+
 TEST(PictureTable, NamesPicturesFromOneAndNothingElse) {
   PictureTable table;
   EXPECT_EQ(table.Find(1), nullptr);

@@ -30,11 +30,12 @@ const {
   check, hold, openPage, percentile, run, sleep, sourceDir, waitForFrames, work,
 } = require('./browser.js');
 
-// ImageMagick's PSNR of two pictures of one size, in dB.
+// ImageMagick's PSNR of two pictures of one size, in dB (Infinity for the same pixels).
 function psnr(a, b) {
   const result = spawnSync('compare', ['-metric', 'PSNR', a, b, 'null:'], {encoding: 'utf8'});
-  const figure = Number(result.stderr.trim().split(/\s/)[0]);
-  if (!Number.isFinite(figure)) throw new Error('compare gave no figure: ' + result.stderr);
+  const first = result.stderr.trim().split(/\s/)[0];
+  const figure = first === 'inf' ? Infinity : Number(first);  // the same pictures
+  if (Number.isNaN(figure)) throw new Error('compare gave no figure: ' + result.stderr);
   return figure;
 }
 
@@ -92,6 +93,32 @@ async function pictures(browser, url) {
           `${way}: sharp at 2560 x 1440 (whole pixels, blended edges; not bilinear)`);
   }
 
+  // At half size (a machine too slow for the whole frame) the canvas holds the title halved:
+  // the art is drawn in blocks of 2 x 2 pixels, so that is the picture averaged by blocks,
+  // exactly.
+  {
+    const {page, finish} = await openPage(browser, url + '?draw=2d-half', 'at half size',
+                                          {viewport: {width: 1366, height: 768}});
+    await waitForFrames(page, 2);
+    await sleep(1500);
+    // The canvas's own pixels, as a PNG (lossless).
+    const canvas = await page.evaluate(() => {
+      const game = document.getElementById('game');
+      return {width: game.width, height: game.height, png: game.toDataURL('image/png')};
+    });
+    const drawn = path.join(work, 'half.png');
+    require('fs').writeFileSync(drawn, Buffer.from(canvas.png.split(',')[1], 'base64'));
+    let same = -1;
+    if (canvas.width === 960 && canvas.height === 540) {
+      same = psnr(drawn, resized('', ['-scale', '960x540!'], 'halved.png'));
+    }
+    console.log(`      at half size: a ${canvas.width} x ${canvas.height} canvas, PSNR ` +
+                `${same === Infinity ? 'inf' : same.toFixed(2)} dB against the title averaged by 2 x 2 blocks`);
+    check(canvas.width === 960 && canvas.height === 540 && same >= 60,
+          'at half size the canvas holds the title halved, block by block');
+    await finish();
+  }
+
   // Left to itself, the page takes the 2D canvas here: its WebGL is drawn in software.
   const {page, finish} = await openPage(browser, url, 'the way chosen');
   await waitForFrames(page, 2);
@@ -133,6 +160,7 @@ const Drawings = [
   ['chosen by the page', ''],
   ['2D, always scaled', '?draw=2d-scaled'],
   ['2D, scaled by the browser', '?draw=2d-unscaled'],
+  ['2D at half size, scaled by the browser', '?draw=2d-half'],
   ['WebGL in software', '?draw=webgl'],
 ];
 const SettleMillis = 4000;  // the page's choice to scale or not is made over 60 frames

@@ -53,6 +53,31 @@ Picture WholePicture(const Sheet& sheet) {
   return Picture(sheet.pixels, 0, sheet.width, sheet.height, sheet.width);
 }
 
+Picture HalfSize(const Picture& picture) {
+  const int width = (picture.Width() + 1) / 2, height = (picture.Height() + 1) / 2;
+  auto pixels = std::make_shared<Pixels>(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t weighted[3] = {}, alpha = 0, count = 0;
+      for (int dy = 0; dy < 2 && 2 * y + dy < picture.Height(); ++dy)
+        for (int dx = 0; dx < 2 && 2 * x + dx < picture.Width(); ++dx) {
+          const uint32_t pixel = picture.Pixel(2 * x + dx, 2 * y + dy);
+          const uint32_t a = pixel >> 24;
+          for (int channel = 0; channel < 3; ++channel)
+            weighted[channel] += (pixel >> (8 * channel) & 0xFF) * a;
+          alpha += a;
+          ++count;
+        }
+      uint32_t result = (alpha + count / 2) / count << 24;
+      if (alpha > 0)
+        for (int channel = 0; channel < 3; ++channel)
+          result |= (weighted[channel] + alpha / 2) / alpha << (8 * channel);
+      (*pixels)[static_cast<size_t>(y) * width + x] = result;
+    }
+  }
+  return Picture(std::move(pixels), 0, width, height, width);
+}
+
 int64_t FramesThatFit(int sheetWidth, int sheetHeight, int count, int across, int down,
                       int frameWidth, int frameHeight) {
   if (count <= 0 || across <= 0 || down <= 0 || frameWidth <= 0 || frameHeight <= 0) return 0;

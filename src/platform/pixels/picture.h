@@ -67,6 +67,13 @@ void KeyOutBlack(Pixels& pixels);
 
 Picture WholePicture(const Sheet& sheet);
 
+// The picture at half its size, for a frame drawn at half its size: each pixel is the average
+// of the 2 x 2 pixels it stands for (a last odd row or column stands for itself alone), its
+// colour weighted by their alpha, so that a transparent pixel's colour does not bleed into its
+// neighbours. The game's art is drawn in blocks of 2 x 2 pixels, so for it nothing is lost.
+// Whatever the order of the colours, alpha is the top byte.
+Picture HalfSize(const Picture& picture);
+
 // Frames of frameWidth x frameHeight, `across` to a row and `down` rows, left to right and then
 // top to bottom, `count` of them (at most across * down). Empty when the sheet is too small for
 // across x down frames or a size is not positive.

@@ -21,6 +21,11 @@ constexpr uint32_t CanvasPixel(uint32_t red, uint32_t green, uint32_t blue, uint
 // --- present.cpp ---
 // The canvas the draws go to: the drawing area of SetScreenMode once it is set.
 Canvas& FrameCanvas();
+// Whether this frame is drawn at half its size, on a machine too slow for the whole frame (see
+// present.cpp): the draws then put pictures at half their size at half their places.
+bool DrawingAtHalfSize();
+// A place on the frame at half size: half of it, rounded down.
+constexpr int Half(int place) { return place >= 0 ? place / 2 : -((1 - place) / 2); }
 
 // --- events.cpp ---
 // Watches the page being hidden and shown (another tab, a minimised browser).

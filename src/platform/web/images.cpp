@@ -21,6 +21,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/web/backend.h"
@@ -36,6 +37,9 @@ struct CachedSheet {
 
 struct Images {
   PictureTable pictures;
+  // Each picture at half its size, for frames drawn at half size, made the first time one is
+  // drawn so (by handle; empty until then).
+  std::vector<std::shared_ptr<const Picture>> halves;
   int handles = 0;
   int nextToDecode = 1;
   bool pictureDrawn = false;
@@ -79,6 +83,13 @@ const Picture* Drawn(int image) {
   const Picture* picture = images.pictures.Find(image);
   if (picture) images.pictureDrawn = true;
   return picture;
+}
+
+const Picture& HalfSizeOf(int image, const Picture& picture) {
+  if (images.halves.size() <= static_cast<size_t>(image)) images.halves.resize(image + 1);
+  std::shared_ptr<const Picture>& half = images.halves[image];
+  if (!half) half = std::make_shared<const Picture>(HalfSize(picture));
+  return *half;
 }
 
 }  // namespace
@@ -138,21 +149,34 @@ int LoadImageFrames(const char* path, int count, int across, int down, int frame
 int DrawImage(int x, int y, int image, int transparent) {
   const Picture* picture = Drawn(image);
   if (!picture) return -1;
-  FrameCanvas().Draw(*picture, x, y, transparent != 0);
+  if (DrawingAtHalfSize())
+    FrameCanvas().Draw(HalfSizeOf(image, *picture), Half(x), Half(y), transparent != 0);
+  else
+    FrameCanvas().Draw(*picture, x, y, transparent != 0);
   return 0;
 }
 
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
   const Picture* picture = Drawn(image);
   if (!picture) return -1;
-  FrameCanvas().DrawStretched(*picture, x1, y1, x2, y2, transparent != 0);
+  if (DrawingAtHalfSize())
+    FrameCanvas().DrawStretched(HalfSizeOf(image, *picture), Half(x1), Half(y1), Half(x2),
+                                Half(y2), transparent != 0);
+  else
+    FrameCanvas().DrawStretched(*picture, x1, y1, x2, y2, transparent != 0);
   return 0;
 }
 
+// At half size the picture itself is drawn at half the scale: the hero and the creature are
+// pictures drawn twice their size, so they come out pixel for pixel.
 int DrawImageScaled(int x, int y, double scale, double angle, int image, int transparent,
                     int mirror) {
   const Picture* picture = Drawn(image);
   if (!picture) return -1;
-  FrameCanvas().DrawScaled(*picture, x, y, scale, angle, transparent != 0, mirror != 0);
+  if (DrawingAtHalfSize())
+    FrameCanvas().DrawScaled(*picture, Half(x), Half(y), scale / 2, angle, transparent != 0,
+                             mirror != 0);
+  else
+    FrameCanvas().DrawScaled(*picture, x, y, scale, angle, transparent != 0, mirror != 0);
   return 0;
 }

@@ -31,6 +31,14 @@
 // work without it and the scaling's last known cost fit in Resume of that time (medians over a
 // Window). Late frames of a still picture (the title) count too: the page cannot tell them.
 //
+// A machine still too slow for the whole frame (a phone: drawing, putting and showing 1920 x
+// 1080 pixels a frame is more than its page's thread has) gets the frame drawn at half its
+// size, 960 x 540, a quarter of the work everywhere, once more than Late of a Window come late
+// as it is. The game's art is drawn in blocks of 2 x 2 pixels, so at half size each picture,
+// halved once (pixels/picture.h, HalfSize), loses nothing; only the places of the pictures
+// round to even pixels, and the text is rendered at half its size. Back to the whole frame
+// once four times the work at half size fits in Resume of the time between frames.
+//
 // Each presented frame is timed for the page's measurements (Module.frameStats): when the
 // animation frame came, how long the game worked between two frames (wasm time, the scaling
 // included), how long of that the scaling took, and how long the canvas took the picture
@@ -55,14 +63,24 @@ constexpr double Late = 0.05;
 constexpr double LateMillis = 20;  // 1.2 frames at 60 a second
 constexpr double Share = 0.2;
 constexpr double Resume = 0.4;
+// A frame at half size has a quarter of the pixels to draw and to show: the whole frame is
+// taken to cost four times as much.
+constexpr double WholeFrameCost = 4;
 
-// Whether the 2D canvas has the time to scale: see the top of this file.
-class ScalingPace {
+// How the 2D canvas shows the frame: scaled to the canvas's box by the game (sharp), the whole
+// frame as it is for the browser to scale (smooth), or a frame drawn at half its size, for the
+// browser to scale, on a machine too slow for the whole one. Ordered from the most work to the
+// least.
+enum class Way { Scaled, AsItIs, HalfSize };
+
+// Whether the 2D canvas has the time to scale, or to draw the whole frame: see the top of this
+// file.
+class Pace {
  public:
-  bool Scaling() const { return scaling_; }
-  // Always or never, whatever the time (the page's address may ask: see StartCanvas).
-  void Fix(bool scaling) {
-    scaling_ = scaling;
+  Way Current() const { return way_; }
+  // This way whatever the time (the page's address may ask: see StartCanvas).
+  void Fix(Way way) {
+    way_ = way;
     fixed_ = true;
   }
 
@@ -75,13 +93,23 @@ class ScalingPace {
     if (fixed_ || ++count_ < Window) return;
     count_ = 0;
     const double work = Median(work_), interval = Median(interval_);
-    if (scaling_) {
-      scaleCost_ = Median(scale_);
-      const auto late = std::count_if(interval_.begin(), interval_.end(),
-                                      [](double each) { return each > LateMillis; });
-      if (late > Late * Window && scaleCost_ >= Share * interval) scaling_ = false;
-    } else if (work + scaleCost_ <= Resume * interval) {
-      scaling_ = true;
+    const bool late = std::count_if(interval_.begin(), interval_.end(), [](double each) {
+                        return each > LateMillis;
+                      }) > Late * Window;
+    switch (way_) {
+      case Way::Scaled:
+        scaleCost_ = Median(scale_);
+        if (late && scaleCost_ >= Share * interval) way_ = Way::AsItIs;
+        break;
+      case Way::AsItIs:
+        if (late)
+          way_ = Way::HalfSize;
+        else if (work + scaleCost_ <= Resume * interval)
+          way_ = Way::Scaled;
+        break;
+      case Way::HalfSize:
+        if (!late && WholeFrameCost * work <= Resume * interval) way_ = Way::AsItIs;
+        break;
     }
   }
 
@@ -91,7 +119,7 @@ class ScalingPace {
     return values[Window / 2];
   }
 
-  bool scaling_ = true;
+  Way way_ = Way::Scaled;
   bool fixed_ = false;
   double scaleCost_ = 0;
   int count_ = 0;
@@ -100,15 +128,19 @@ class ScalingPace {
 
 struct Presenter {
   Pixels frame;  // what the blitter draws
+  Pixels halfFrame;  // what it draws at half size
   Canvas canvas;
   int width = 0;
   int height = 0;
   bool gpu = false;
+  bool halfSize = false;  // the frame being drawn is at half size
   // The 2D canvas's way: the frame scaled to the canvas's size, or shown as it is.
   FrameScaler scaler;
-  ScalingPace pace;
-  std::vector<uint32_t> shown;
-  int shownWidth = 0;
+  Pace pace;
+  std::vector<uint32_t> shown;  // the frame scaled, scaledWidth x scaledHeight
+  int scaledWidth = 0;
+  int scaledHeight = 0;
+  int shownWidth = 0;  // what the canvas was last given
   int shownHeight = 0;
   double shownAt = 0;  // when PresentFrame last came back: the last frame was shown
 };
@@ -116,7 +148,13 @@ struct Presenter {
 Presenter presenter;
 
 // How the frame is shown (StartCanvas).
-enum class Drawing { Canvas2D = 0, WebGL = 1, Canvas2DScaled = 2, Canvas2DUnscaled = 3 };
+enum class Drawing {
+  Canvas2D = 0,
+  WebGL = 1,
+  Canvas2DScaled = 2,
+  Canvas2DUnscaled = 3,
+  Canvas2DHalfSize = 4
+};
 
 // Sets the canvas up for a frame of width x height: WebGL 2 where it runs on a GPU, else a 2D
 // canvas; follows the size of the canvas's box on the screen. Gives the Drawing.
@@ -169,7 +207,7 @@ EM_JS(int, StartCanvas, (int width, int height), {
   // WebGL however it is drawn, ?draw=2d the 2D canvas, ?draw=2d-scaled the 2D canvas always
   // scaled by the game and ?draw=2d-unscaled never (the browser scales it).
   const asked = new URLSearchParams(location.search).get('draw') || 'auto';
-  const canvas2D = {'2d' : 0, '2d-scaled' : 2, '2d-unscaled' : 3}[asked];
+  const canvas2D = {'2d' : 0, '2d-scaled' : 2, '2d-unscaled' : 3, '2d-half' : 4}[asked];
   const options = {
     alpha : false,
     antialias : false,
@@ -333,24 +371,42 @@ EM_ASYNC_JS(void, ShowFrame, (const uint8_t* pixels, int width, int height, doub
 // that the frame as it is. Gives the pixels; their size is shownWidth x shownHeight.
 const uint32_t* ForCanvas() {
   Presenter& p = presenter;
-  const bool scale = p.pace.Scaling();
-  const int width = scale ? ScreenBoxWidth() : p.width;
-  const int height = scale ? ScreenBoxHeight() : p.height;
-  if (width != p.shownWidth || height != p.shownHeight) {
-    p.shownWidth = width;
-    p.shownHeight = height;
+  const bool scale = p.pace.Current() == Way::Scaled;
+  const int width = p.halfSize ? p.width / 2 : scale ? ScreenBoxWidth() : p.width;
+  const int height = p.halfSize ? p.height / 2 : scale ? ScreenBoxHeight() : p.height;
+  p.shownWidth = width;
+  p.shownHeight = height;
+  if (p.halfSize) return p.halfFrame.data();
+  if (width == p.width && height == p.height) return p.frame.data();
+  if (width != p.scaledWidth || height != p.scaledHeight) {
+    p.scaledWidth = width;
+    p.scaledHeight = height;
     p.shown.assign(static_cast<size_t>(width) * height, 0);
     p.scaler.Prepare(p.width, p.height, width, height);
   }
-  if (width == p.width && height == p.height) return p.frame.data();
   p.scaler.Scale({p.frame.data(), p.width, p.height, p.width}, {p.shown.data(), width, height, width},
                  0, 0);
   return p.shown.data();
 }
 
+// The next frame is drawn at half size or whole, as the pace asks: its draws go there.
+void ChooseFrameSize() {
+  Presenter& p = presenter;
+  const bool half = p.pace.Current() == Way::HalfSize;
+  if (half == p.halfSize) return;
+  p.halfSize = half;
+  if (half && p.halfFrame.empty())
+    p.halfFrame = Pixels(static_cast<size_t>(p.width / 2) * (p.height / 2), CanvasPixel(0, 0, 0, 255));
+  p.canvas.SetTarget(half ? Target{p.halfFrame.data(), p.width / 2, p.height / 2, p.width / 2}
+                          : Target{p.frame.data(), p.width, p.height, p.width},
+                     true);
+}
+
 }  // namespace
 
 Canvas& FrameCanvas() { return presenter.canvas; }
+
+bool DrawingAtHalfSize() { return presenter.halfSize; }
 
 }  // namespace tessarun::web
 
@@ -363,11 +419,16 @@ int SetScreenMode(int width, int height, int, int) {
   presenter.frame = Pixels(static_cast<size_t>(width) * height, CanvasPixel(0, 0, 0, 255));
   // The canvas takes the top byte as alpha: the frame is drawn opaque.
   presenter.canvas.SetTarget({presenter.frame.data(), width, height, width}, true);
+  presenter.halfFrame.clear();
+  presenter.halfSize = false;
   presenter.shownWidth = presenter.shownHeight = 0;
+  presenter.scaledWidth = presenter.scaledHeight = 0;
   const auto drawing = static_cast<Drawing>(StartCanvas(width, height));
   presenter.gpu = drawing == Drawing::WebGL;
-  if (drawing == Drawing::Canvas2DScaled || drawing == Drawing::Canvas2DUnscaled)
-    presenter.pace.Fix(drawing == Drawing::Canvas2DScaled);
+  if (drawing == Drawing::Canvas2DScaled) presenter.pace.Fix(Way::Scaled);
+  if (drawing == Drawing::Canvas2DUnscaled) presenter.pace.Fix(Way::AsItIs);
+  if (drawing == Drawing::Canvas2DHalfSize) presenter.pace.Fix(Way::HalfSize);
+  ChooseFrameSize();
   return 0;
 }
 
@@ -384,7 +445,7 @@ int PresentFrame() {
               presenter.height, 0);
   } else {
     const double start = emscripten_get_now();
-    const bool scaling = presenter.pace.Scaling();
+    const bool scaling = presenter.pace.Current() == Way::Scaled && !presenter.halfSize;
     const uint32_t* pixels = ForCanvas();
     const double scaled = emscripten_get_now();
     ShowFrame(reinterpret_cast<const uint8_t*>(pixels), presenter.shownWidth,
@@ -394,6 +455,7 @@ int PresentFrame() {
       presenter.pace.Add(start - presenter.shownAt, scaling ? scaled - start : 0,
                          shown - presenter.shownAt);
     presenter.shownAt = shown;
+    ChooseFrameSize();
   }
   DecodeNextPicture();
   return 0;

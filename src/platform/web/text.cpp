@@ -8,6 +8,7 @@
 // lines as the last one calls no JavaScript.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,9 +69,9 @@ EM_JS(uint8_t*, RenderInBrowser, (const char* line, int size, int* width, int* h
   return memory;
 });
 
-std::optional<Picture> Render(const char* line, Color color) {
+std::optional<Picture> Render(const char* line, int size, Color color) {
   int width = 0, height = 0;
-  uint8_t* rgba = RenderInBrowser(line, text.size, &width, &height);
+  uint8_t* rgba = RenderInBrowser(line, size, &width, &height);
   if (!rgba) return std::nullopt;
   auto pixels = std::make_shared<Pixels>(static_cast<size_t>(width) * height);
   const uint32_t ink = CanvasPixel(color >> 16, color >> 8, color, 255);
@@ -79,13 +80,13 @@ std::optional<Picture> Render(const char* line, Color color) {
   return WholePicture(Sheet{std::move(pixels), width, height});
 }
 
-const Picture* CachedLine(const char* line, Color color) {
+const Picture* CachedLine(const char* line, int size, Color color) {
   const int generation = FontGeneration();
   if (generation != text.fontGeneration) {
     text.lines.Clear();
     text.fontGeneration = generation;
   }
-  return text.lines.Find(line, text.size, color, [&] { return Render(line, color); });
+  return text.lines.Find(line, size, color, [&] { return Render(line, size, color); });
 }
 
 }  // namespace
@@ -100,9 +101,14 @@ int SetTextSize(int pixels) {
   return 0;
 }
 
+// A frame drawn at half its size has its lines rendered at half the size, not halved, so
+// that they stay as sharp as the font can make them.
 int DrawText(int x, int y, const char* line, Color color) {
   if (!line) return -1;
-  if (const Picture* picture = CachedLine(line, color)) FrameCanvas().Draw(*picture, x, y, true);
+  const bool half = DrawingAtHalfSize();
+  const int size = half ? std::max(1, text.size / 2) : text.size;
+  if (const Picture* picture = CachedLine(line, size, color))
+    FrameCanvas().Draw(*picture, half ? Half(x) : x, half ? Half(y) : y, true);
   return 0;
 }
 
