@@ -80,6 +80,9 @@ install(FILES ${linux_packaging}/copyright ${compressed}/changelog.gz ${PROJECT_
 # through fontconfig at run time, so it is named here.
 set(CPACK_PACKAGE_NAME tessarun)
 set(CPACK_PACKAGE_VENDOR "The Tessarun developers")
+# Debian asks a package's maintainer to have an address (lintian: malformed-contact), and the
+# project has none yet: this stand-in, as in packaging/linux/changelog, is to be replaced by
+# the first real one. Nothing else names an address.
 set(CPACK_PACKAGE_CONTACT "The Tessarun developers <tessarun@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small side-scrolling action game")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -94,5 +97,4 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tessarun.example.org/")
 include(CPack)

@@ -24,8 +24,8 @@ packages=(
   # the install and the Debian package: the tools' manual pages made from their --help, the
   # validators, dpkg-shlibdeps, lintian
   help2man desktop-file-utils appstream dpkg-dev lintian
-  # groff, which reads the manual pages in the tools' test
-  groff-base
+  # groff, which reads the manual pages in the tools' test; the Debian copyright file's parser
+  groff-base python3-debian
 )
 
 sudo=""

@@ -51,10 +51,11 @@ unzip -q "$zip" -d "$folder" || Fail "cannot unzip $zip"
 GAME_FOLDER=$folder/Tessarun
 game=$GAME_FOLDER/tessarun.exe
 for file in tessarun.exe tessarun-replay.exe tessarun-level.exe img/start.png sound/titleBgm.mp3 \
-            map.csv collision.csv ipag.ttf ipag-licence.txt README.txt; do
+            map.csv collision.csv ipag.ttf ipag-licence.txt README.txt LICENSE.txt \
+            LICENSES/MIT.txt LICENSES/CC-BY-4.0.txt; do
   [[ -f $GAME_FOLDER/$file ]] || Fail "the zip has no Tessarun/$file"
 done
-echo "ok: the zip holds the programs, the game's files, the font and its licence, README.txt"
+echo "ok: the zip holds the programs, the game's files, the font and its licence, README.txt, the game's licences"
 
 # The game is started with wine from the player's home, not the game's folder.
 GAME_LAUNCHER=(wine)
