@@ -21,7 +21,8 @@ int Print(const Tool& tool, const std::string& text) {
 
 int AnswerOtherArgument(const Tool& tool, std::string_view argument) {
   if (argument == "--help" || argument == "-h") return Print(tool, tool.help);
-  if (argument == "--version") return Print(tool, std::string(tool.program) + " " TESSARUN_VERSION "\n");
+  if (argument == "--version")
+    return Print(tool, std::string(tool.program) + " " TESSARUN_VERSION "\n");
   if (IsOption(argument)) return Refuse(tool, "unknown option '" + std::string(argument) + "'");
   return Refuse(tool, "unexpected argument '" + std::string(argument) + "'");
 }
@@ -32,12 +33,9 @@ int Refuse(const Tool& tool, const std::string& why) {
   return BadCommandLine;
 }
 
-bool IsOption(std::string_view argument) {
-  return argument.size() > 1 && argument.front() == '-';
-}
+bool IsOption(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
 
-bool ReadOptionValue(int argc, char** argv, int& index, std::string_view name,
-                     const char*& value) {
+bool ReadOptionValue(int argc, char** argv, int& index, std::string_view name, const char*& value) {
   const std::string_view argument = argv[index];
   if (argument == name) {
     value = index + 1 < argc ? argv[++index] : nullptr;

@@ -27,7 +27,8 @@
 namespace {
 
 // The soak is a developer's tool and is not installed, so it has no manual page: this is all.
-constexpr Tool Soak{"tessarun-soak", R"(Usage: tessarun-soak FRAMES [--seed N] [--keys FILE] [--progress N]
+constexpr Tool Soak{"tessarun-soak",
+                    R"(Usage: tessarun-soak FRAMES [--seed N] [--keys FILE] [--progress N]
 Plays the game of the working directory (map.csv, collision.csv, img/, sound/)
 without a window for FRAMES frames, from game to game, its keys drawn at random
 from the seed, and checks the play state after every frame against the rules of
@@ -96,7 +97,8 @@ int main(int argc, char** argv) {
     if (ReadOptionValue(argc, argv, index, "--seed", value)) {
       if (!ReadCountOption(value, seed, "--seed", why)) return Refuse(Soak, why);
     } else if (ReadOptionValue(argc, argv, index, "--progress", value)) {
-      if (!ReadCountOption(value, options.progressEvery, "--progress", why)) return Refuse(Soak, why);
+      if (!ReadCountOption(value, options.progressEvery, "--progress", why))
+        return Refuse(Soak, why);
       options.progress = PrintProgress;
     } else if (ReadOptionValue(argc, argv, index, "--keys", value)) {
       if (!value) return Refuse(Soak, "--keys needs a FILE to write the keys to");
