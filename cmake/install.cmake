@@ -28,19 +28,46 @@ install(FILES ${linux_packaging}/tessarun.desktop DESTINATION share/applications
 install(FILES ${linux_packaging}/io.github.tessarun.tessarun.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${linux_packaging}/icons/ DESTINATION share/icons)
 
+# The tools' manual pages are made from their --help by help2man, so that the two always say
+# the same; packaging/linux/PROGRAM.h2m adds the name line and the pages to see. Their date is
+# the release's, from the changelog (or SOURCE_DATE_EPOCH, as a distribution's build gives it),
+# so that every build makes the same pages.
+find_program(HELP2MAN help2man REQUIRED)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(release_epoch $ENV{SOURCE_DATE_EPOCH})
+else()
+  file(STRINGS ${linux_packaging}/changelog trailer REGEX "^ -- " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^ -- .*>  " "" release_date "${trailer}")
+  execute_process(COMMAND date -u -d "${release_date}" +%s OUTPUT_VARIABLE release_epoch
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+endif()
+set(tool_pages "")
+foreach(tool tessarun-level tessarun-replay)
+  set(page ${PROJECT_BINARY_DIR}/man/${tool}.1)
+  add_custom_command(OUTPUT ${page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${release_epoch}
+            ${HELP2MAN} --no-info --section=1 --manual=User\ Commands
+            --source=Tessarun\ ${PROJECT_VERSION} --include=${linux_packaging}/${tool}.h2m
+            --output=${page} $<TARGET_FILE:${tool}>
+    DEPENDS ${tool} ${linux_packaging}/${tool}.h2m
+    VERBATIM)
+  list(APPEND tool_pages ${page})
+endforeach()
+
 # Manual pages and changelogs go compressed, the same bytes on every build (no name or time in
 # the gzip header).
 find_program(GZIP gzip REQUIRED)
 set(compressed ${PROJECT_BINARY_DIR}/compressed)
-set(compressed_files tessarun.6 tessarun-level.1 tessarun-replay.1 changelog)
-foreach(file ${compressed_files})
-  add_custom_command(OUTPUT ${compressed}/${file}.gz
+set(compressed_paths "")
+foreach(file ${linux_packaging}/tessarun.6 ${tool_pages} ${linux_packaging}/changelog)
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${compressed}/${name}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${compressed}
-    COMMAND ${GZIP} -9nc ${linux_packaging}/${file} > ${compressed}/${file}.gz
-    DEPENDS ${linux_packaging}/${file} VERBATIM)
+    COMMAND ${GZIP} -9nc ${file} > ${compressed}/${name}.gz
+    DEPENDS ${file} VERBATIM)
+  list(APPEND compressed_paths ${compressed}/${name}.gz)
 endforeach()
-list(TRANSFORM compressed_files PREPEND ${compressed}/ OUTPUT_VARIABLE compressed_paths)
-list(TRANSFORM compressed_paths APPEND .gz)
 add_custom_target(tessarun_compressed_docs ALL DEPENDS ${compressed_paths})
 install(FILES ${compressed}/tessarun.6.gz DESTINATION share/man/man6)
 install(FILES ${compressed}/tessarun-level.1.gz ${compressed}/tessarun-replay.1.gz
@@ -53,6 +80,9 @@ install(FILES ${linux_packaging}/copyright ${compressed}/changelog.gz ${PROJECT_
 # through fontconfig at run time, so it is named here.
 set(CPACK_PACKAGE_NAME tessarun)
 set(CPACK_PACKAGE_VENDOR "The Tessarun developers")
+# Debian asks a package's maintainer to have an address (lintian: malformed-contact), and the
+# project has none yet: this stand-in, as in packaging/linux/changelog, is to be replaced by
+# the first real one. Nothing else names an address.
 set(CPACK_PACKAGE_CONTACT "The Tessarun developers <tessarun@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small side-scrolling action game")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -67,5 +97,4 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tessarun.example.org/")
 include(CPack)

@@ -21,8 +21,11 @@ packages=(
   wine wine64 unzip
   # the art generator
   libpng-dev lame
-  # the install and the Debian package: their validators, dpkg-shlibdeps, lintian
-  desktop-file-utils appstream dpkg-dev lintian
+  # the install and the Debian package: the tools' manual pages made from their --help, the
+  # validators, dpkg-shlibdeps, lintian
+  help2man desktop-file-utils appstream dpkg-dev lintian
+  # groff, which reads the manual pages in the tools' test; the Debian copyright file's parser
+  groff-base python3-debian
 )
 
 sudo=""

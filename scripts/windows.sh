@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tessarun for 64-bit Windows on Debian with mingw-w64:
 #   build-windows/Tessarun/              the game's folder: tessarun.exe, the tools, the game's
-#                                        files, the font and its licence, README.txt
+#                                        files, the font and its licence, README.txt, the
+#                                        game's licences (LICENSE.txt, LICENSES/)
 #   build-windows/Tessarun-windows.zip   that folder, zipped, for players
 # Debian ships no Windows build of the SDL family, so they are built here from Debian's own
 # source packages, as static libraries, once: into a cache folder outside the clone
@@ -110,7 +111,8 @@ BuildGame() {
 }
 
 # The folder a player unzips: the programs, the game's files, the font the game draws its text
-# with (Windows has no fontconfig to find one) and that font's licence beside it.
+# with (Windows has no fontconfig to find one) and that font's licence beside it, the game's
+# own licences. The texts get Windows' line ends.
 MakeFolder() {
   local folder=$build_dir/Tessarun
   rm -rf "$folder" "$build_dir/Tessarun-windows.zip"
@@ -121,6 +123,9 @@ MakeFolder() {
   cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "$folder"/
   cp /usr/share/doc/fonts-ipafont-gothic/copyright "$folder"/ipag-licence.txt
   sed 's/$/\r/' packaging/windows/README.txt >"$folder"/README.txt
+  sed 's/$/\r/' LICENSE >"$folder"/LICENSE.txt
+  mkdir -p "$folder"/LICENSES
+  for text in LICENSES/*.txt; do sed 's/$/\r/' "$text" >"$folder/$text"; done
   (cd "$build_dir" && zip -q -r -9 Tessarun-windows.zip Tessarun)
   echo "Built $folder and $build_dir/Tessarun-windows.zip"
 }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The command-line tools as a level maker or a script uses them: tessarun-level and
-# tessarun-replay, their output and their exit statuses.
+# The command-line tools as a level maker or a script uses them: tessarun-level,
+# tessarun-replay and tessarun-soak, their output and their exit statuses, their answers to
+# --help, --version and a wrong command line, and the manual pages made from their help.
 #   tests/tools_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
 level="$build/tools/level/tessarun-level"
 replay="$build/tools/replay/tessarun-replay"
+soak="$build/tools/soak/tessarun-soak"
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -118,9 +120,6 @@ expect "check of a bad level to a full disk" 1 "tessarun-level: cannot write sta
 rm map.csv
 expect "check without map.csv" 1 "map.csv: cannot open it in $work: No such file or directory
 collision.csv:1:3: value 2 is outside 0 to 1" "$level" check
-expect "level usage" 2 "usage: tessarun-level check | dump | render OUT.png
-run it in the folder that holds map.csv and collision.csv; render finds
-img/tiled.png there or where the game finds its pictures" "$level" frobnicate
 
 # tessarun-replay: bad scripts, standard input, a game that cannot start.
 printf '0\n' > map.csv
@@ -149,6 +148,99 @@ rm map.csv
 expect "level missing" 1 "map.csv: cannot open it in $work: No such file or directory
 $header
 exit 1" "$replay" - <<< '-'
+
+# The command line, as the game answers it: --help and --version on stdout, status 0; a
+# command line that cannot be used refused with one line on stderr, status 2. The first
+# argument that asks for help or cannot be used decides. Each case: the tool, its arguments,
+# the status, and either "out" and the words the help holds (stderr empty), or "err" and the
+# one line on stderr (stdout empty).
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
+if [ -x "$build/tessarun" ]; then
+  [ "$("$build/tessarun" --version)" = "tessarun $version" ] || fail "tessarun --version is not $version"
+fi
+level_help="Usage: tessarun-level check;or:  tessarun-level render OUT.png;map.csv and collision.csv;Commands:;  check ;FILE:LINE:COLUMN: message;  dump ;# solid, . open, _ none;  render OUT.png ;5760 x 1080;img/tiled.png;Options:;  --help ;  --version ;Exit status: 0"
+replay_help="Usage: tessarun-replay SCRIPT;standard input for -;Right B *26;tab-separated: frame gameState;enemyPicture;exit STATUS;Options:;  --help ;  --version ;Exit status:"
+soak_help="Usage: tessarun-soak FRAMES [--seed N] [--keys FILE] [--progress N];against the rules;VIOLATION at frame N;Options:;  --seed N ;  --keys FILE ;  --progress N ;  --help ;  --version ;Exit status: 0"
+see="--help lists the options)"
+while IFS='|' read -r tool arguments status stream text; do
+  program=$(eval echo "\$$tool")
+  name=${program##*/}
+  [ "$stream" = out ] || text="$name: $text ($name $see"
+  # shellcheck disable=SC2086 # the arguments are words
+  out=$("$program" $arguments 2>"$work/stderr")
+  code=$?
+  err=$(cat "$work/stderr")
+  what="$name $arguments"
+  [ "$code" -eq "$status" ] || fail "$what: status $code, wanted $status; stderr: $err"
+  if [ "$stream" = out ]; then
+    [ -z "$err" ] || fail "$what: wrote on stderr: $err"
+    IFS=';' read -ra words <<< "$text"
+    for word in "${words[@]}"; do
+      [[ $out == *"$word"* ]] || fail "$what: stdout does not hold '$word': $out"
+    done
+  else
+    [ -z "$out" ] || fail "$what: wrote on stdout: $out"
+    [ "$err" = "$text" ] || fail "$what: stderr says '$err', not '$text'"
+  fi
+done <<CASES
+level|--help|0|out|$level_help
+level|-h|0|out|$level_help
+level|check --help|0|out|$level_help
+level|--version|0|out|tessarun-level $version
+level|--bogus|2|err|unknown option '--bogus'
+level|--bogus --help|2|err|unknown option '--bogus'
+level||2|err|no command: give check, dump or render OUT.png
+level|frobnicate|2|err|unknown command 'frobnicate': give check, dump or render OUT.png
+level|render|2|err|render needs OUT.png, the picture to write, e.g. level.png
+level|check extra|2|err|unexpected argument 'extra'
+level|render a.png b.png|2|err|unexpected argument 'b.png'
+replay|--help|0|out|$replay_help
+replay|- --help|0|out|$replay_help
+replay|--version|0|out|tessarun-replay $version
+replay|--bogus|2|err|unknown option '--bogus'
+replay||2|err|no SCRIPT to replay: give its file, or - for standard input
+replay|a.replay b.replay|2|err|unexpected argument 'b.replay'
+soak|--help|0|out|$soak_help
+soak|--version|0|out|tessarun-soak $version
+soak|--bogus|2|err|unknown option '--bogus'
+soak|100 --seeds 3|2|err|unknown option '--seeds'
+soak||2|err|no FRAMES: give how many frames to play, e.g. 100000
+soak|0|2|err|bad FRAMES '0': give a whole number of frames from 1 up
+soak|many|2|err|bad FRAMES 'many': give a whole number of frames from 1 up
+soak|100 200|2|err|unexpected argument '200'
+soak|100 --seed|2|err|--seed needs a number, e.g. --seed 7
+soak|100 --seed=-1|2|err|bad --seed '-1': give a whole number from 0 up
+soak|--progress x 100|2|err|bad --progress 'x': give a whole number from 0 up
+soak|100 --keys|2|err|--keys needs a FILE to write the keys to
+CASES
+# The help and the version are output like any other: lost, they are a failure.
+for tool in "$level" "$replay" "$soak"; do
+  for argument in --help --version; do
+    expect "${tool##*/} $argument to a full disk" 1 "${tool##*/}: cannot write standard output: No space left on device" full "$tool" "$argument"
+  done
+done
+# Options given as NAME=VALUE, and the last of one given twice, stand: the same games.
+mkdir shipped
+cp -r "$source/img" "$source/sound" "$source/map.csv" "$source/collision.csv" shipped/
+Games() { (cd shipped && "$soak" "$@" | sed -n 's/ in .* frames\/s$//; 1,2p'); }
+expect "soak with --seed=N given twice" 0 "$(Games 20000 --seed 4)" Games --seed=9 20000 --seed=4
+[ "$(Games 20000 --seed 4)" != "$(Games 20000 --seed 9)" ] || fail "soak: seeds 4 and 9 play the same games"
+rm -rf shipped
+
+# The manual pages are made from the help: every word of the help is in the page, in its
+# order (the usage lines make the synopsis; "Options:" is the page's OPTIONS).
+Words() { tr '[:upper:]' '[:lower:]' | tr -cs '[:alnum:]' '\n' | grep -vx 'usage\|or\|'; }
+for tool in "$level" "$replay"; do
+  page="$build/man/${tool##*/}.1"
+  [ -f "$page" ] || continue
+  rendered=$(groff -man -Tascii -P-c -P-b -P-u -rLL=300n -rHY=0 "$page" 2>&1 | Words)
+  missing=$(awk 'NR == FNR { page[++n] = $0; next }
+                 { while (at < n && page[at + 1] != $0) at++
+                   if (at >= n) { print "\"" $0 "\", word " FNR " of the help"; exit }
+                   at++ }' <(echo "$rendered") <("$tool" --help | Words))
+  [ -z "$missing" ] || fail "${tool##*/}(1) lacks the help's words from $missing on"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

@@ -3,7 +3,8 @@
 // (tools/web/serve.js, which gzips as a host does) and a fresh browser context:
 //   - one whole visit, then the network off (DevTools' offline mode, and the server stopped
 //     too, so not even the service worker can reach it): a reload shows the title, and Enter
-//     starts play, with its font and music;
+//     starts play, with its font and music; the licence the page links and both licences'
+//     texts are there;
 //   - on the home screen: the manifest parses, its icons load, iOS's tags are there, and
 //     Chromium finds the page installable;
 //   - a new build: a copy of the site is visited; a file is changed and the version made anew
@@ -129,6 +130,20 @@ async function offline(browser, site) {
   await page.waitForFunction(() => Module.sounds && Module.sounds[1] && Module.sounds[1].buffer,
                              {timeout: 10000}).catch(() => {});
   check(await page.evaluate(() => Boolean(Module.sounds[1].buffer)), 'offline, the music is there');
+  // The page names its licence, which the site carries with the licences' texts.
+  const licences = await page.evaluate(async () => {
+    const texts = {};
+    const link = document.querySelector('link[rel=license]');
+    for (const file of [link ? link.href : 'LICENSE.txt', 'LICENSES/MIT.txt', 'LICENSES/CC-BY-4.0.txt']) {
+      const response = await fetch(file).catch(() => null);
+      texts[file] = response && response.ok ? await response.text() : '';
+    }
+    return {link: link && new URL(link.href).pathname, texts: Object.values(texts)};
+  });
+  check(licences.link === '/LICENSE.txt' && licences.texts[0].includes('CC BY 4.0') &&
+        licences.texts[1].startsWith('MIT License') &&
+        licences.texts[2].startsWith('Attribution 4.0 International'),
+        `offline, the page links its licence (${licences.link}), and the site holds it and both texts`);
   await finish();
 }
 

@@ -14,7 +14,8 @@
 #     status 1;
 #   - a level file of the working directory that the game cannot use is named in the message
 #     box by its whole path, on stderr by its name; status 1;
-#   - --version, an unknown option (status 2), and tessarun-level.exe check in that folder;
+#   - --version, an unknown option (status 2), and tessarun-level.exe check in that folder; the
+#     tools are console programs giving the same version (tessarun-replay.exe --version);
 #   - started as a shortcut starts it (no console, nothing redirected), the game shows in a
 #     message box what it would have written: a wrong option's line followed by the help
 #     (status 2), the help, the version (status 0).
@@ -50,10 +51,11 @@ unzip -q "$zip" -d "$folder" || Fail "cannot unzip $zip"
 GAME_FOLDER=$folder/Tessarun
 game=$GAME_FOLDER/tessarun.exe
 for file in tessarun.exe tessarun-replay.exe tessarun-level.exe img/start.png sound/titleBgm.mp3 \
-            map.csv collision.csv ipag.ttf ipag-licence.txt README.txt; do
+            map.csv collision.csv ipag.ttf ipag-licence.txt README.txt LICENSE.txt \
+            LICENSES/MIT.txt LICENSES/CC-BY-4.0.txt; do
   [[ -f $GAME_FOLDER/$file ]] || Fail "the zip has no Tessarun/$file"
 done
-echo "ok: the zip holds the programs, the game's files, the font and its licence, README.txt"
+echo "ok: the zip holds the programs, the game's files, the font and its licence, README.txt, the game's licences"
 
 # The game is started with wine from the player's home, not the game's folder.
 GAME_LAUNCHER=(wine)
@@ -133,7 +135,10 @@ refusal=$(timeout 30 wine "$game" --window '1280*720' 2>&1 >/dev/null | tr -d '\
   Fail "--window 1280*720 wrote '$refusal' on stderr"
 (cd "$GAME_FOLDER" && wine tessarun-level.exe check) >/dev/null 2>&1 ||
   Fail "tessarun-level.exe check does not accept the shipped level"
-echo "ok: --version says '$version', --help lists the options, an unknown option gives status 2, the level checks"
+tool_version=$(timeout 30 wine "$GAME_FOLDER/tessarun-replay.exe" --version | tr -d '\r')
+[[ $tool_version == "tessarun-replay ${version#tessarun }" ]] ||
+  Fail "tessarun-replay.exe --version printed '$tool_version', the game '$version'"
+echo "ok: --version says '$version', --help lists the options, an unknown option gives status 2, the level checks, the replay tool says '$tool_version'"
 
 echo "== started from a shortcut: no console, so the answers are in a message box"
 # Each: the name, the arguments, the status, and what the box says: what a console would show,

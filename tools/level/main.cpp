@@ -8,7 +8,7 @@
 //   tessarun-level render OUT.png  the whole level as one 5760 x 1080 picture, tiles over black
 //
 // Exit status: 0 for a good level, 1 when a level file has problems or cannot be read or the
-// output cannot be written, 2 for a command it does not know or an OUT that is a file render
+// output cannot be written, 2 for a command line it cannot use or an OUT that is a file render
 // reads (map.csv, collision.csv, the tile sheet).
 //
 // The tool keeps its own main: SDL is not to replace it with one of its own (as on Windows).
@@ -22,15 +22,49 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/game_files.h"
 #include "stage/level_file.h"
+#include "tools/command_line.h"
 #include "tools/standard_output.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Also the manual page, tessarun-level(1), made from it by help2man. The tile sheet's places
+// are named as they hold on every system (an install on Windows has no share folder).
+constexpr Tool Level{"tessarun-level", R"(Usage: tessarun-level check
+  or:  tessarun-level dump
+  or:  tessarun-level render OUT.png
+Reads the level of the working directory, map.csv and collision.csv, the way the
+game reads it.
+
+Commands:
+  check           print every problem of both files as FILE:LINE:COLUMN: message,
+                  and nothing for a level the game accepts
+  dump            print the grids as the game holds them after loading: a line
+                  "map" and its 27 rows of 144 tile numbers (empty where a cell
+                  has none), then a line "collision" and its 27 rows of 144 cells
+                  (# solid, . open, _ none)
+  render OUT.png  draw the whole level, 5760 x 1080 pixels, into the PNG file
+                  OUT.png, its tiles over black; it prints nothing
+
+render takes the tiles from img/tiled.png, found where the game finds its
+pictures: in the working directory, then in the program's folder, then where an
+install puts the game's files. So a folder holding only map.csv and
+collision.csv is drawn with the installed tiles.
+
+Options:
+  --help     show this help and quit
+  --version  show the version and quit
+
+Exit status: 0 for a good level, 1 when a level file has problems or cannot be
+read or the output cannot be written, 2 when the command line cannot be used or
+OUT.png is a file that render reads (map.csv, collision.csv, the tile sheet).
+)"};
 
 constexpr int TileSize = 40;
 
@@ -239,27 +273,31 @@ int Render(const char* out) {
   return encoded && WriteFile(out, png) ? 0 : 1;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: tessarun-level check | dump | render OUT.png\n"
-               "run it in the folder that holds map.csv and collision.csv; render finds\n"
-               "img/tiled.png there or where the game finds its pictures\n");
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  int status;
-  if (argc == 2 && std::strcmp(argv[1], "check") == 0)
-    status = Check();
-  else if (argc == 2 && std::strcmp(argv[1], "dump") == 0)
-    status = Dump();
-  else if (argc == 3 && std::strcmp(argv[1], "render") == 0)
-    status = Render(argv[2]);
-  else
-    return Usage();
+  std::string_view command;
+  const char* out = nullptr;
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument = argv[index];
+    if (IsOption(argument)) return AnswerOtherArgument(Level, argument);
+    if (command.empty()) {
+      if (argument != "check" && argument != "dump" && argument != "render")
+        return Refuse(Level, "unknown command '" + std::string(argument) +
+                                 "': give check, dump or render OUT.png");
+      command = argument;
+    } else if (command == "render" && !out) {
+      out = argv[index];
+    } else {
+      return AnswerOtherArgument(Level, argument);
+    }
+  }
+  if (command.empty()) return Refuse(Level, "no command: give check, dump or render OUT.png");
+  if (command == "render" && !out)
+    return Refuse(Level, "render needs OUT.png, the picture to write, e.g. level.png");
+
+  const int status = command == "check" ? Check() : command == "dump" ? Dump() : Render(out);
   // The problems and the grids are worth nothing unless they reached their file.
-  if (!CloseStandardOutput("tessarun-level") && status == 0) status = 1;
+  if (!CloseStandardOutput("tessarun-level") && status == 0) return 1;
   return status;
 }

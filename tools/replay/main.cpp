@@ -3,15 +3,44 @@
 // happened frame by frame. The way to reproduce any game exactly.
 //
 // Exit status: the game's own when it ended by itself, 0 when the script ran out first, 1 when
-// the output cannot be written, 2 when the script cannot be read.
+// the output cannot be written, 2 when the script cannot be read or the command line cannot be
+// used.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "tools/command_line.h"
 #include "tools/replay/replay.h"
 #include "tools/standard_output.h"
 
 namespace {
+
+// Also the manual page, tessarun-replay(1), made from it by help2man.
+constexpr Tool Replay{"tessarun-replay", R"(Usage: tessarun-replay SCRIPT
+Runs the game without a window in the working directory, which holds its files
+(map.csv, collision.csv, img/, sound/), its keys taken from SCRIPT, or from
+standard input for -, and prints what happened frame by frame.
+
+A script holds one line per frame: the keys held (Enter, Space, Escape, Left,
+Right, B), or - for none, and optionally *N for N frames alike; for example
+"Right B *26" holds Right and B for 26 frames. A # begins a comment.
+
+It prints a line naming the columns, then one line per frame with the game's
+state at the frame's end, tab-separated: frame gameState playerX playerY prevY
+airborne playerFacingLeft scrollX bgX shotActive shotX shotY shotVelocity score
+hitPoint playerPicture enemyPicture. When the game ends by itself, a last line
+"exit STATUS" gives the game's exit status.
+
+Options:
+  --help     show this help and quit
+  --version  show the version and quit
+
+Exit status: the game's own when it ended by itself, 0 when the script ran out
+first, 1 when the output cannot be written, 2 when the script cannot be read or
+the command line cannot be used.
+)"};
 
 bool ReadAll(std::FILE* f, std::string& text) {
   char buffer[65536];
@@ -23,11 +52,19 @@ bool ReadAll(std::FILE* f, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tessarun-replay SCRIPT   (SCRIPT '-' reads standard input)\n");
-    return 2;
+  const char* scriptFile = nullptr;
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument = argv[index];
+    if (!scriptFile && !IsOption(argument)) {
+      scriptFile = argv[index];
+      continue;
+    }
+    return AnswerOtherArgument(Replay, argument);
   }
-  const std::string name = argv[1];
+  if (!scriptFile)
+    return Refuse(Replay, "no SCRIPT to replay: give its file, or - for standard input");
+
+  const std::string name = scriptFile;
   std::string text;
   if (name == "-") {
     if (!ReadAll(stdin, text)) {

@@ -10,7 +10,8 @@
 // same folder plays the same game. --progress N prints a line every N frames.
 //
 // Exit status: 0 when the rules held in every frame and the game closed cleanly, 1 at the first
-// violation (named with its frame and value), 2 for a bad command line. Built with
+// violation (named with its frame and value), 2 for a command line it cannot use or a FILE it
+// cannot write. Built with
 // UndefinedBehaviorSanitizer, any report (an integer overflow included) stops it too.
 #include <cerrno>
 #include <cinttypes>
@@ -18,10 +19,41 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "tools/command_line.h"
 #include "tools/soak/soak.h"
 
 namespace {
+
+// The soak is a developer's tool and is not installed, so it has no manual page: this is all.
+constexpr Tool Soak{"tessarun-soak",
+                    R"(Usage: tessarun-soak FRAMES [--seed N] [--keys FILE] [--progress N]
+Plays the game of the working directory (map.csv, collision.csv, img/, sound/)
+without a window for FRAMES frames, from game to game, its keys drawn at random
+from the seed, and checks the play state after every frame against the rules of
+play.
+
+It prints what it played: the frames and how fast; the games won, lost by
+falling, lost by contact and left with Escape, and how often the title showed;
+the longest game, how high and low the hero went and the best score; the peak
+resident set size and the heap in use after the first game and at the end; last
+"the rules held in every frame", or "VIOLATION at frame N:" and the rule broken.
+
+Options:
+  --seed N       the seed of the random keys, 1 when not given: the same seed
+                 plays the same games
+  --keys FILE    write the keys of every frame to FILE as a replay script:
+                 tessarun-replay FILE in the same folder plays the same games
+  --progress N   every N frames, print a line on standard error: the frames and
+                 games so far, frames a second, peak RSS and heap in use
+  --help         show this help and quit
+  --version      show the version and quit
+
+Exit status: 0 when the rules held in every frame and the game closed cleanly, 1
+at the first rule broken, 2 when the command line cannot be used or FILE cannot
+be written.
+)"};
 
 bool ReadCount(const char* text, int64_t& value) {
   char* end = nullptr;
@@ -32,11 +64,15 @@ bool ReadCount(const char* text, int64_t& value) {
   return true;
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: tessarun-soak FRAMES [--seed N] [--keys FILE] [--progress N]\n"
-               "run it in the folder that holds map.csv, collision.csv, img/ and sound/\n");
-  return 2;
+// The value of --seed or --progress, a whole number from 0 up; why not, when it is none.
+bool ReadCountOption(const char* value, int64_t& count, const char* option, std::string& why) {
+  if (!value) {
+    why = std::string(option) + " needs a number, e.g. " + option + " 7";
+    return false;
+  }
+  if (ReadCount(value, count)) return true;
+  why = std::string("bad ") + option + " '" + value + "': give a whole number from 0 up";
+  return false;
 }
 
 void PrintProgress(const SoakReport& report) {
@@ -52,20 +88,31 @@ int main(int argc, char** argv) {
   SoakOptions options;
   int64_t seed = 1;
   const char* keysFile = nullptr;
-  if (argc < 2 || !ReadCount(argv[1], options.frames) || options.frames == 0) return Usage();
-  for (int i = 2; i < argc; i += 2) {
-    if (i + 1 >= argc) return Usage();
-    if (std::strcmp(argv[i], "--seed") == 0) {
-      if (!ReadCount(argv[i + 1], seed)) return Usage();
-    } else if (std::strcmp(argv[i], "--keys") == 0) {
-      keysFile = argv[i + 1];
-    } else if (std::strcmp(argv[i], "--progress") == 0) {
-      if (!ReadCount(argv[i + 1], options.progressEvery)) return Usage();
+  const char* framesText = nullptr;
+  // The last of an option given twice stands.
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument = argv[index];
+    const char* value = nullptr;
+    std::string why;
+    if (ReadOptionValue(argc, argv, index, "--seed", value)) {
+      if (!ReadCountOption(value, seed, "--seed", why)) return Refuse(Soak, why);
+    } else if (ReadOptionValue(argc, argv, index, "--progress", value)) {
+      if (!ReadCountOption(value, options.progressEvery, "--progress", why))
+        return Refuse(Soak, why);
       options.progress = PrintProgress;
+    } else if (ReadOptionValue(argc, argv, index, "--keys", value)) {
+      if (!value) return Refuse(Soak, "--keys needs a FILE to write the keys to");
+      keysFile = value;
+    } else if (!framesText && !IsOption(argument)) {
+      framesText = argv[index];
     } else {
-      return Usage();
+      return AnswerOtherArgument(Soak, argument);
     }
   }
+  if (!framesText) return Refuse(Soak, "no FRAMES: give how many frames to play, e.g. 100000");
+  if (!ReadCount(framesText, options.frames) || options.frames == 0)
+    return Refuse(Soak, "bad FRAMES '" + std::string(framesText) +
+                            "': give a whole number of frames from 1 up");
   options.seed = static_cast<uint64_t>(seed);
   if (keysFile) {
     options.keysOut = std::fopen(keysFile, "w");
