@@ -5,11 +5,11 @@
 // new gameState, the last one stands, and the Play loop ends before the next frame.
 #include "play/play_frame.h"
 
+#include "files/assets.h"
 #include "platform/platform.h"
 #include "play/movement.h"
 #include "play/play_state.h"
 #include "play/shot_and_enemy.h"
-#include "shell/assets.h"
 #include "stage/collision_map.h"
 #include "stage/tile_map.h"
 

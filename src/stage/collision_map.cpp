@@ -4,10 +4,10 @@
 // above it carries the player.
 #include "stage/collision_map.h"
 
+#include "files/game_files.h"
+#include "files/game_pictures.h"
 #include "platform/platform.h"
 #include "play/play_state.h"
-#include "shell/game_files.h"
-#include "shell/game_pictures.h"
 
 int32_t hitImages[2];
 

@@ -13,7 +13,7 @@ extern int32_t hitImages[2];
 class CollisionMap {
  public:
   // Cuts the marks and reads "collision.csv", each where the game finds it
-  // (shell/game_files.h); throws MissingGameFile if collision.csv is nowhere, LevelFileError if
+  // (files/game_files.h); throws MissingGameFile if collision.csv is nowhere, LevelFileError if
   // it cannot be used.
   CollisionMap();
 

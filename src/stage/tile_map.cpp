@@ -1,10 +1,10 @@
 // Loading the level's pictures and drawing them.
 #include "stage/tile_map.h"
 
+#include "files/game_files.h"
+#include "files/game_pictures.h"
 #include "platform/platform.h"
 #include "play/play_state.h"
-#include "shell/game_files.h"
-#include "shell/game_pictures.h"
 
 int32_t tileImages[16];
 

@@ -11,7 +11,7 @@ extern int32_t tileImages[16];
 
 class TileMap {
  public:
-  // Cuts the tiles and reads "map.csv", each where the game finds it (shell/game_files.h);
+  // Cuts the tiles and reads "map.csv", each where the game finds it (files/game_files.h);
   // throws MissingGameFile if map.csv is nowhere, LevelFileError if it cannot be used.
   TileMap();
 
