@@ -30,7 +30,7 @@ void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
   if (IsKeyDown(KeyB) && !airborne) JumpStart();
   if (airborne) AirborneStep();
 
-  collisionMap.CheckLanding();
+  collisionMap.CheckLanding(scrollX, playerX, playerY, prevY, airborne);
 
   if (IsKeyDown(KeySpace) && !shotActive) ShotFire();
   ShotSteering();
@@ -43,7 +43,7 @@ void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
   animFrame2 = nowCount / AnimationMillis % 2;
 
   DrawImage(bgX, bgY, stripImage, false);
-  tileMap.Draw();
+  tileMap.Draw(scrollX);
   DrawImageScaled(playerX, playerY, 2.0, 0.0, playerImage, true, playerFacingLeft);
   DrawImageScaled(enemyX, enemyY, 2.0, 0.0, enemyImage, true, false);
   if (shotActive) DrawImage(shotX, shotY, shotImage, true);
