@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
+#include "files/assets.h"
 #include "platform/platform.h"
 #include "play/play_frame.h"
 #include "play/play_state.h"
-#include "shell/assets.h"
 #include "shell/screens.h"
 
 namespace bench {

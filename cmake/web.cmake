@@ -10,8 +10,9 @@
 # the blitter's loops vector code; bulk memory makes memcpy and memset single instructions
 # (without it every copy of 512 bytes or more, each row of the backdrop, is a call out to
 # JavaScript; the copies themselves cost about the same either way).
-# (The game's library was made before this file is read: it is given them itself.)
+# (The game's libraries were made before this file is read: they are given them themselves.)
 add_compile_options(-fexceptions -msimd128 -mbulk-memory)
+target_compile_options(tessarun_files PRIVATE -fexceptions -msimd128 -mbulk-memory)
 target_compile_options(tessarun_game PRIVATE -fexceptions -msimd128 -mbulk-memory)
 add_link_options(-fexceptions -mbulk-memory -sALLOW_MEMORY_GROWTH=1 -sSTB_IMAGE=1)
 # stb_image's header, which -sSTB_IMAGE=1 links the prebuilt library of.

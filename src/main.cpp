@@ -5,7 +5,7 @@
 // 2 before any window opens. Where the program has no console (the Windows game started from a
 // shortcut), what it answers is shown in a message box.
 //
-// The game finds its files itself, file by file (shell/game_files.h), wherever it is started.
+// The game finds its files itself, file by file (files/game_files.h), wherever it is started.
 #include "platform/platform.h"
 #include "shell/command_line.h"
 #include "shell/game.h"

@@ -2,7 +2,7 @@
 // where the system's installs put them (share/tessarun beside it on Linux; on Windows nowhere
 // else); and the message that names every place looked in when a file is nowhere. The folders'
 // names hold spaces and Japanese text, as players' folders do.
-#include "shell/game_files.h"
+#include "files/game_files.h"
 
 #include <gtest/gtest.h>
 

@@ -52,6 +52,11 @@ class Landing : public testing::Test {
     scrollX = scroll;
   }
 
+  // The landing test as the play frame calls it, on the play state's player.
+  static void Land(const CollisionMap& level) {
+    level.CheckLanding(scrollX, playerX, playerY, prevY, airborne);
+  }
+
   TestFolder folder_;
   std::unique_ptr<CollisionMap> map_;
 };
@@ -80,7 +85,7 @@ TEST_F(Landing, OnFlatGround) {
   const CollisionMap& level = Level(Ground22());
   for (const Step& step : steps) {
     Place(300, step.y, step.previousY, step.inTheAir);
-    level.CheckLanding();
+    Land(level);
     EXPECT_EQ(playerY, step.afterY) << step.name;
     EXPECT_EQ(prevY, step.afterPreviousY) << step.name;
     EXPECT_EQ(airborne, step.afterInTheAir) << step.name;
@@ -90,8 +95,8 @@ TEST_F(Landing, OnFlatGround) {
 TEST_F(Landing, SecondTestChangesNothing) {
   const CollisionMap& level = Level(Ground22());
   Place(300, 840, 820, true);
-  level.CheckLanding();
-  level.CheckLanding();
+  Land(level);
+  Land(level);
   EXPECT_EQ(playerY, 830);
   EXPECT_EQ(prevY, 830);
   EXPECT_FALSE(airborne);
@@ -122,7 +127,7 @@ TEST_F(Landing, WhereTheGroundEnds) {
     const CollisionMap& level = Level(fall.level);
     for (int x = fall.fromX; x <= fall.toX; ++x) {
       Place(x, 830, 830, false, fall.scroll);
-      level.CheckLanding();
+      Land(level);
       ASSERT_EQ(airborne, fall.falls(x)) << fall.name << ", x " << x;
       ASSERT_EQ(playerY, 830) << fall.name << ", x " << x;
     }
@@ -133,17 +138,17 @@ TEST_F(Landing, SingleCellPerchSetsThePlayerInTheAirEveryFrame) {
   const CollisionMap& level = Level(Ground22Between(20, 20));
   // The box's left edge 20 to 39 pixels into column 19: its feet are over columns 19 and 21.
   Place(815, 830, 830, false);
-  level.CheckLanding();
+  Land(level);
   EXPECT_TRUE(airborne);
   // The next airborne step moves it 2 down, and the test lands it and lifts it again.
   Place(815, 832, 830, true);
-  level.CheckLanding();
+  Land(level);
   EXPECT_EQ(playerY, 830);
   EXPECT_EQ(prevY, 830);
   EXPECT_TRUE(airborne);
   // With its left edge over the cell itself it simply stands.
   Place(830, 830, 830, false);
-  level.CheckLanding();
+  Land(level);
   EXPECT_FALSE(airborne);
 }
 
@@ -152,14 +157,14 @@ TEST_F(Landing, HighUpNothingHappens) {
   rows[0] = std::string(LevelColumns, '#');  // ...but for a solid top row
   const CollisionMap& level = Level(rows);
   Place(300, -40, -50, true);  // bottom edge 10 into row 0: never landed
-  level.CheckLanding();
+  Land(level);
   EXPECT_EQ(playerY, -40);
   EXPECT_TRUE(airborne);
   Place(300, 10, 10, false);  // at 10 or less not even the ground test runs
-  level.CheckLanding();
+  Land(level);
   EXPECT_FALSE(airborne);
   Place(300, 11, 11, false);
-  level.CheckLanding();
+  Land(level);
   EXPECT_TRUE(airborne);
 }
 
@@ -169,10 +174,10 @@ TEST_F(Landing, CellsWithoutValueAreNeitherSolidNorOpen) {
   const CollisionMap& level = Level(rows);
   ASSERT_EQ(level.At(20, 22), 0);
   Place(600, 830, 830, false);  // feet over cells without value: no fall
-  level.CheckLanding();
+  Land(level);
   EXPECT_FALSE(airborne);
   Place(600, 871, 860, true);  // row 23 has cells without value above it: no landing
-  level.CheckLanding();
+  Land(level);
   EXPECT_EQ(playerY, 871);
   EXPECT_TRUE(airborne);
 }
@@ -181,11 +186,11 @@ TEST_F(Landing, BelowTheLevelThereIsNothing) {
   const CollisionMap& level = Level(Ground22({10, 11}));
   for (int y : {1040, 1100, 5000, 100000}) {
     Place(440, y, y - 18, true);
-    level.CheckLanding();
+    Land(level);
     EXPECT_EQ(playerY, y);
     EXPECT_TRUE(airborne);
     Place(440, y, y, false);
-    level.CheckLanding();
+    Land(level);
     EXPECT_FALSE(airborne) << "cells below the level are not open";
   }
 }
@@ -207,7 +212,7 @@ class Drop : public Landing {
     playerX = 800;  // over the other ground, far from the take-off ground
     for (int frame = 0; frame < 400 && playerY < 1200; ++frame) {
       if (airborne) AirborneStep();
-      level.CheckLanding();
+      Land(level);
       if (!airborne) return playerY == row * 40 - 50;
     }
     return false;
@@ -240,7 +245,7 @@ TEST_F(Drop, JumpReachesFourCellsHigherButNotFive) {
     bool landed = false;
     for (int frame = 0; frame < 60 && !landed; ++frame) {
       AirborneStep();
-      level.CheckLanding();
+      Land(level);
       landed = !airborne;
     }
     EXPECT_EQ(landed, k <= 4) << k << " cells higher";

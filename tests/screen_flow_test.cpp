@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <numeric>
 
+#include "files/assets.h"
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
-#include "shell/assets.h"
 #include "shell/game.h"
 #include "support/test_folder.h"
 #include "tools/replay/replay.h"

@@ -1,9 +1,9 @@
 // The player's running, scrolling and jumping.
 #include "play/movement.h"
 
+#include "files/assets.h"
 #include "platform/platform.h"
 #include "play/play_state.h"
-#include "shell/assets.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 // new gameState, the last one stands, and the Play loop ends before the next frame.
 #include "play/play_frame.h"
 
+#include "files/assets.h"
 #include "platform/platform.h"
 #include "play/movement.h"
 #include "play/play_state.h"
 #include "play/shot_and_enemy.h"
-#include "shell/assets.h"
 #include "stage/collision_map.h"
 #include "stage/tile_map.h"
 
@@ -30,7 +30,7 @@ void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
   if (IsKeyDown(KeyB) && !airborne) JumpStart();
   if (airborne) AirborneStep();
 
-  collisionMap.CheckLanding();
+  collisionMap.CheckLanding(scrollX, playerX, playerY, prevY, airborne);
 
   if (IsKeyDown(KeySpace) && !shotActive) ShotFire();
   ShotSteering();
@@ -43,7 +43,7 @@ void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
   animFrame2 = nowCount / AnimationMillis % 2;
 
   DrawImage(bgX, bgY, stripImage, false);
-  tileMap.Draw();
+  tileMap.Draw(scrollX);
   DrawImageScaled(playerX, playerY, 2.0, 0.0, playerImage, true, playerFacingLeft);
   DrawImageScaled(enemyX, enemyY, 2.0, 0.0, enemyImage, true, false);
   if (shotActive) DrawImage(shotX, shotY, shotImage, true);

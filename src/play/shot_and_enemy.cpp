@@ -3,9 +3,9 @@
 
 #include <limits>
 
+#include "files/assets.h"
 #include "platform/platform.h"
 #include "play/play_state.h"
-#include "shell/assets.h"
 
 namespace {
 constexpr int ShotSpeed = 50;

@@ -12,11 +12,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "files/assets.h"
+#include "files/game_files.h"
 #include "platform/platform.h"
 #include "play/play_frame.h"
 #include "play/play_state.h"
-#include "shell/assets.h"
-#include "shell/game_files.h"
 #include "shell/screens.h"
 #include "stage/collision_map.h"
 #include "stage/level_file.h"

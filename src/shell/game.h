@@ -6,7 +6,7 @@
 // Runs the game until the player leaves or closes the window, shown as `display` asks, with
 // the title the caller set (SetWindowTitle). Its files (map.csv, collision.csv, img/, sound/)
 // are found file by file in the working directory, the program's folder or where the system's
-// installs put them (shell/game_files.h). Returns the exit status: 0 when the player has
+// installs put them (files/game_files.h). Returns the exit status: 0 when the player has
 // left, 1 when the game could not start (no window, a level file missing or unusable).
 int RunGame(const DisplayChoice& display = {});
 

@@ -1,9 +1,9 @@
 // The screens around play. Each frame draws the whole screen anew and ends with PresentFrame.
 #include "shell/screens.h"
 
+#include "files/assets.h"
 #include "platform/platform.h"
 #include "play/play_state.h"
-#include "shell/assets.h"
 #include "shell/game.h"
 
 namespace {

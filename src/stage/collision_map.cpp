@@ -4,10 +4,9 @@
 // above it carries the player.
 #include "stage/collision_map.h"
 
+#include "files/game_files.h"
+#include "files/game_pictures.h"
 #include "platform/platform.h"
-#include "play/play_state.h"
-#include "shell/game_files.h"
-#include "shell/game_pictures.h"
 
 int32_t hitImages[2];
 
@@ -33,7 +32,8 @@ int32_t CollisionMap::At(int column, int row) const {
   return cell[column][row];
 }
 
-void CollisionMap::CheckLanding() const {
+void CollisionMap::CheckLanding(int32_t scrollX, int32_t playerX, int32_t& playerY, int32_t& prevY,
+                                bool& airborne) const {
   // The player's box, 60 x 100 about its centre, in level x. Every division truncates towards
   // zero, as the game always has: -39 to 39 all give 0.
   const int32_t left = playerX - 30 - scrollX;

@@ -13,13 +13,17 @@ extern int32_t hitImages[2];
 class CollisionMap {
  public:
   // Cuts the marks and reads "collision.csv", each where the game finds it
-  // (shell/game_files.h); throws MissingGameFile if collision.csv is nowhere, LevelFileError if
+  // (files/game_files.h); throws MissingGameFile if collision.csv is nowhere, LevelFileError if
   // it cannot be used.
   CollisionMap();
 
   // Lands a player whose last step went down onto the top of a solid cell with an open cell
-  // above it, then lets a standing player fall where both cells under its feet are open.
-  void CheckLanding() const;
+  // above it, then lets a standing player fall where both cells under its feet are open. The
+  // play frame hands in its player: the centre on the screen, the y of a frame before, whether
+  // it is in the air, and the scroll that turns screen x into level x. A landing puts playerY
+  // and prevY on the cell's top and clears airborne; a fall sets airborne.
+  void CheckLanding(int32_t scrollX, int32_t playerX, int32_t& playerY, int32_t& prevY,
+                    bool& airborne) const;
 
   // The mark held by cell (column, row). Outside the level (a player falling below it) there is
   // nothing: 0, neither solid nor open.

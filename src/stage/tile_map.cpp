@@ -1,10 +1,9 @@
 // Loading the level's pictures and drawing them.
 #include "stage/tile_map.h"
 
+#include "files/game_files.h"
+#include "files/game_pictures.h"
 #include "platform/platform.h"
-#include "play/play_state.h"
-#include "shell/game_files.h"
-#include "shell/game_pictures.h"
 
 int32_t tileImages[16];
 
@@ -19,7 +18,7 @@ TileMap::TileMap() : cell{} {
         cell[column][row] = tileImages[n];
 }
 
-void TileMap::Draw() const {
+void TileMap::Draw(int32_t scrollX) const {
   for (int column = 0; column < LevelColumns; ++column) {
     const int x = column * TileSize + scrollX;
     for (int row = 0; row < LevelRows; ++row) {

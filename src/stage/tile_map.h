@@ -11,13 +11,13 @@ extern int32_t tileImages[16];
 
 class TileMap {
  public:
-  // Cuts the tiles and reads "map.csv", each where the game finds it (shell/game_files.h);
+  // Cuts the tiles and reads "map.csv", each where the game finds it (files/game_files.h);
   // throws MissingGameFile if map.csv is nowhere, LevelFileError if it cannot be used.
   TileMap();
 
-  // Draws every cell at the current scrollX, column by column, each column from the top; a cell
+  // Draws every cell at the play's scrollX, column by column, each column from the top; a cell
   // outside the screen or without a picture is passed on all the same, and draws nothing.
-  void Draw() const;
+  void Draw(int32_t scrollX) const;
 
   // The picture handle of cell (column, row), or 0 where none is stored.
   int32_t At(int column, int row) const { return cell[column][row]; }

@@ -14,9 +14,9 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "files/assets.h"
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
-#include "shell/assets.h"
 #include "shell/game.h"
 #include "stage/collision_map.h"
 #include "stage/tile_map.h"

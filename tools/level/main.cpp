@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/game_files.h"
+#include "files/game_files.h"
 #include "stage/level_file.h"
 #include "tools/command_line.h"
 #include "tools/standard_output.h"
@@ -228,7 +228,7 @@ bool WouldWriteOverItsFiles(const char* out, const std::string& sheet) {
   return false;
 }
 
-// The tiles are found as the game finds its pictures (shell/game_files.h): in the working
+// The tiles are found as the game finds its pictures (files/game_files.h): in the working
 // directory, then in the tool's folder and where this system's installs put the game's files,
 // so that a level maker's folder holding only map.csv and collision.csv draws with the
 // installed tiles.

@@ -4,9 +4,9 @@
 #include <cinttypes>
 #include <string>
 
+#include "files/assets.h"
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
-#include "shell/assets.h"
 #include "shell/game.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Finding the game's files, file by file: see game_files.h.
-#include "shell/game_files.h"
+#include "files/game_files.h"
 
 #include <cstdio>
 #include <system_error>

@@ -1,9 +1,9 @@
 // Loading the title, end-screen and play pictures and the title music.
-#include "shell/assets.h"
+#include "files/assets.h"
 
+#include "files/game_files.h"
+#include "files/game_pictures.h"
 #include "platform/platform.h"
-#include "shell/game_files.h"
-#include "shell/game_pictures.h"
 
 int32_t titleImage;
 int32_t titleBgm;

@@ -1,13 +1,13 @@
 // Loading the game's pictures by name, and saying why one cannot be used: see game_pictures.h.
-#include "shell/game_pictures.h"
+#include "files/game_pictures.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "files/game_files.h"
 #include "platform/platform.h"
-#include "shell/game_files.h"
 
 namespace {
 
