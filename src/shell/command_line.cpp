@@ -103,6 +103,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       if (!why.empty()) return Refused(std::move(why));
       continue;
     }
+    if (argument == "--record" || argument.starts_with("--record=")) {
+      std::string_view file;
+      if (argument != "--record") {
+        file = argument.substr(std::strlen("--record="));
+      } else if (index + 1 < argc && argv[index + 1]) {
+        file = argv[++index];
+      } else {
+        return Refused("--record needs a file, for example --record game.run");
+      }
+      if (file.empty()) return Refused("--record needs a file, for example --record game.run");
+      line.recordFile = std::string(file);
+      continue;
+    }
     if (argument.starts_with("-")) return Refused("unknown option '" + std::string(argument) + "'");
     return Refused("unexpected argument '" + std::string(argument) + "'");
   }
@@ -111,7 +124,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 const char* HelpText() {
   static const std::string text =
-      "Usage: tessarun [--fullscreen] [--window WIDTHxHEIGHT]\n"
+      "Usage: tessarun [--fullscreen] [--window WIDTHxHEIGHT] [--record FILE]\n"
       "Run and jump through one level, shoot the creature for points, reach the goal at\n"
       "the right end. The game looks for each of its files (map.csv, collision.csv, img/,\n" +
       PlacesText() +
@@ -120,6 +133,8 @@ const char* HelpText() {
       "  --fullscreen            start fullscreen\n"
       "  --window WIDTHxHEIGHT   start in a window of that inner size, e.g. 1366x768\n"
       "                          (at least 480x270; without it the window fits the desktop)\n"
+      "  --record FILE           write each game's run to FILE too (the last game's\n"
+      "                          when several); every run is kept in the runs folder\n"
       "  --help                  show this help and quit\n"
       "  --version               show the version and quit\n"
       "\n"
@@ -144,6 +159,8 @@ const char* HelpText() {
 }
 
 const char* VersionText() { return "tessarun " TESSARUN_VERSION "\n"; }
+
+const char* GameVersion() { return TESSARUN_VERSION; }
 
 int AnswerCommandLine(const CommandLine& line) {
   if (line.action == CommandLine::Refuse) {
