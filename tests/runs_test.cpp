@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "play/play_state.h"
 #include "runs/best_run.h"
@@ -388,6 +389,39 @@ TEST(KeepingRuns, RecordFileWrittenWholeOverTheLast) {
   KeepRun(won, LevelSha256("a", "b"), {"", (folder.path() / "mine.run").string()});
   EXPECT_EQ(ReadFile(folder.path() / "mine.run"), WriteRun(won));
   EXPECT_FALSE(fs::exists(folder.path() / "mine.run.tmp"));
+}
+
+
+// --- The runs kept as fixtures ----------------------------------------------------------------
+
+// tests/runs/LEVEL-NAME.run, recorded by the game in a window, verified on the level that names
+// it: those won or lost pass, those edited or damaged by hand do not. (The same lines from every
+// build: tests/robustness/determinism.sh.)
+TEST(FixtureRuns, VerifyOnTheirLevels) {
+  const fs::path runs = fs::path(TESSARUN_SOURCE_DIR) / "tests" / "runs";
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(runs)) {
+    const std::string name = entry.path().filename().string();
+    const std::string level = name.substr(0, name.find('-'));
+    TestFolder folder;
+    if (level == "shipped") {
+      fs::copy(ProjectFolder() / "map.csv", folder.path() / "map.csv");
+      fs::copy(ProjectFolder() / "collision.csv", folder.path() / "collision.csv");
+    } else {
+      std::vector<std::string> rows;
+      std::istringstream picture(ReadFile(fs::path(TESSARUN_SOURCE_DIR) / "tests" / "replays" /
+                                          "levels" / (level + ".level")));
+      for (std::string row; std::getline(picture, row);) rows.push_back(row);
+      folder.Write("map.csv", MapCsv(Tiles(rows)));
+      folder.Write("collision.csv", CollisionCsv(rows));
+    }
+    bool verified = false;
+    const std::string said = VerifyRun(name, ReadFile(entry.path()), verified);
+    const bool whole = name.find("-won") != std::string::npos || name.find("-lost") != std::string::npos;
+    EXPECT_EQ(verified, whole) << said;
+    ++seen;
+  }
+  EXPECT_GE(seen, 4);
 }
 
 }  // namespace
