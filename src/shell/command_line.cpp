@@ -66,6 +66,15 @@ std::string PlacesText() {
          "collision.csv plays that level with the installed pictures and music.\n";
 }
 
+// Where the runs are kept, where this system keeps them.
+std::string RunsText() {
+  const std::string folder = RunsFolder();
+  if (folder.empty()) return "";
+  return "Every game is kept as a run in " + folder +
+         ":\nlast.run, and each level's best run (best-XXXXXXXXXXXX.run). tessarun-replay\n"
+         "--verify RUN plays a run again and says how it ended.\n\n";
+}
+
 // For a message box, which would show a last newline as an empty line.
 std::string WithoutLastNewline(std::string text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -152,7 +161,8 @@ const char* HelpText() {
       "the layout prints on it. A gamepad may be plugged in at any time.\n"
       "\n"
       "The window can be resized and maximised: the picture keeps its shape.\n"
-      "\n"
+      "\n" +
+      RunsText() +
       "Exit status: 0 when the player has left the game, 1 when it cannot start (no\n"
       "display, a level file it cannot use), 2 for an option it does not know.\n";
   return text.c_str();

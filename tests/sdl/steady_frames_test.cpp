@@ -1,5 +1,6 @@
-// Steady frames allocate nothing: the play frame mid-scroll, the title and the end screen, text
-// included, on the real SDL backend (SDL's dummy video and audio drivers: no display needed),
+// Steady frames allocate nothing: the play frame mid-scroll, recorded as the game records every
+// game (its keys, and a checkpoint of the play state every 60 frames), the title and the end
+// screen, text included, on the real SDL backend (SDL's dummy video and audio drivers: no display needed),
 // with every malloc on the game's thread counted (bench/allocations.h). Frames are drawn whole
 // but not handed over (the dummy driver's hand-over is nothing like a real one): tessarun-bench
 // counts the hand-over too, in a real window. The window is 1366 x 768, so the frame is scaled
@@ -14,6 +15,7 @@
 #include "platform/sdl/backend.h"
 #include "play/play_state.h"
 #include "play_scene.h"
+#include "runs/run_recorder.h"
 #include "shell/screens.h"
 
 namespace {
@@ -26,6 +28,8 @@ class SteadyFrames : public ::testing::Test {
     ASSERT_EQ(chdir(TESSARUN_ASSET_DIR), 0);
     SetWindowInterior(1366, 768);
     game = new bench::StartedGame;
+    // The game's recorder, its room taken at start-up as the game takes it.
+    recorder = new RunRecorder("test", std::string(64, '0'), std::string(64, '0'));
     ASSERT_TRUE(bench::StartGame(*game));
     tessarun::sdl::SetDrawOnly(true);
   }
@@ -33,12 +37,21 @@ class SteadyFrames : public ::testing::Test {
     tessarun::sdl::SetDrawOnly(false);
     EndPlatform();
     delete game;
+    delete recorder;
   }
   void SetUp() override {
     if (!game || !game->tileMap) GTEST_SKIP() << "the game did not start";
     // The end screens write their line at the text size the play frames set.
     PumpMessages();
     bench::RunMidScrollFrame(*game);
+    recorder->Begin(0);  // a game under way
+  }
+
+  // The mid-scroll play frame as the game's loop runs it, recorded.
+  static void RecordedPlayFrame() {
+    recorder->BeforeFrame();
+    bench::RunMidScrollFrame(*game);
+    recorder->AfterFrame(Play);
   }
 
   // Allocations on this thread over `frames` frames, each with its PumpMessages as in the game,
@@ -60,12 +73,14 @@ class SteadyFrames : public ::testing::Test {
   }
 
   static bench::StartedGame* game;
+  static RunRecorder* recorder;
 };
 
 bench::StartedGame* SteadyFrames::game = nullptr;
+RunRecorder* SteadyFrames::recorder = nullptr;
 
 TEST_F(SteadyFrames, PlayFrameAllocatesNothing) {
-  EXPECT_EQ(AllocationsOver(120, [] { bench::RunMidScrollFrame(*game); }), 0);
+  EXPECT_EQ(AllocationsOver(120, RecordedPlayFrame), 0);
 }
 
 TEST_F(SteadyFrames, TitleFrameAllocatesNothing) {
@@ -97,7 +112,7 @@ TEST_F(SteadyFrames, ScaledPlayFramePresentedAllocatesNothing) {
   ASSERT_EQ(width, 1366);
   ASSERT_EQ(height, 768);
   tessarun::sdl::SetDrawOnly(false);
-  const long allocations = AllocationsOver(30, [] { bench::RunMidScrollFrame(*game); });
+  const long allocations = AllocationsOver(30, RecordedPlayFrame);
   tessarun::sdl::SetDrawOnly(true);
   EXPECT_EQ(allocations, 0);
 }
