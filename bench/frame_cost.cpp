@@ -63,6 +63,18 @@ FrameCost MeasureFrameCost(const StartedGame& game, bool withNaive) {
     tessarun::sdl::SetDrawOnly(false);
   })->Unit(benchmark::kMillisecond);
 
+  // The same frame recorded as the game records every game: what recording costs a frame.
+  RunRecorder recorder("bench", std::string(64, '0'), std::string(64, '0'));
+  benchmark::RegisterBenchmark("PlayFrameRecorded", [&](benchmark::State& state) {
+    tessarun::sdl::SetDrawOnly(true);
+    recorder.Begin(0);
+    for (auto _ : state) {
+      RunRecordedMidScrollFrame(game, recorder);
+      benchmark::ClobberMemory();
+    }
+    tessarun::sdl::SetDrawOnly(false);
+  })->Unit(benchmark::kMillisecond);
+
   // The same frame, then scaled into the letterbox of a window of another size, as PresentFrame
   // does before its hand-over.
   struct Window {

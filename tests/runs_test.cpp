@@ -27,9 +27,10 @@ TEST(Sha256, StandardTestVectors) {
   EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
             "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  EXPECT_EQ(Sha256Hex("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmno"
-                      "pqklmnopqrlmnopqrsmnopqrstnopqrstu"),
-            "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1");
+  EXPECT_EQ(
+      Sha256Hex("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmno"
+                "pqklmnopqrlmnopqrsmnopqrstnopqrstu"),
+      "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1");
 }
 
 TEST(Sha256, AMillionAsInPiecesOfAnySize) {
@@ -58,13 +59,20 @@ TEST(Sha256, LevelNameCoversBothFilesInOrder) {
 std::string HandRun() {
   std::string start = "# at 2";
   for (const PlayField& field : PlayFields)
-    start += std::string(" ") + field.name + (std::string_view(field.name) == "gameState" ? " 2"
-                                              : std::string_view(field.name) == "playerX" ? " 100"
-                                                                                          : " 0");
+    start += std::string(" ") + field.name +
+             (std::string_view(field.name) == "gameState" ? " 2"
+              : std::string_view(field.name) == "playerX" ? " 100"
+                                                          : " 0");
   return "# tessarun run 1, game 1.0.0\n"
-         "# map.csv sha256 " + std::string(64, 'a') + "\n"
-         "# collision.csv sha256 " + std::string(64, 'b') + "\n"
-         "Enter *2\n" + start + "\n"
+         "# map.csv sha256 " +
+         std::string(64, 'a') +
+         "\n"
+         "# collision.csv sha256 " +
+         std::string(64, 'b') +
+         "\n"
+         "Enter *2\n" +
+         start +
+         "\n"
          "Right *10\n"
          "# at 12 playerX 200\n"
          "Escape\n"
@@ -104,10 +112,10 @@ TEST(RunFile, HandRunReads) {
 }
 
 struct Damage {
-  int line;                          // the line replaced, 0 for the whole text
-  std::optional<std::string> text;   // its new text, or nothing to take it out
-  std::string where;                 // "LINE:COLUMN"
-  std::string message;               // what the refusal says, at its start
+  int line;                         // the line replaced, 0 for the whole text
+  std::optional<std::string> text;  // its new text, or nothing to take it out
+  std::string where;                // "LINE:COLUMN"
+  std::string message;              // what the refusal says, at its start
 };
 
 TEST(RunFile, DamagedRunsAreRefusedWithTheirLineAndColumn) {
@@ -128,7 +136,8 @@ TEST(RunFile, DamagedRunsAreRefusedWithTheirLineAndColumn) {
       {4, "Enter *0", "4:7", "repeat count '*0' is not a whole number of frames"},
       {4, "*2", "4:1", "no keys before the repeat count"},
       {4, "Enter *3", "4:7", "the first checkpoint is to follow frame 2"},
-      {5, "# at 2 gameState 2", "5:19", "the first checkpoint names every field: playerX is missing"},
+      {5, "# at 2 gameState 2", "5:19",
+       "the first checkpoint names every field: playerX is missing"},
       {6, "Right *70", "6:7", "more than 60 frames after the checkpoint at frame 2"},
       {6, "Right *10 # fast", "6:11", "a comment after keys"},
       {6, "", "6:1", "a blank line"},
@@ -185,19 +194,19 @@ TEST(BestRun, Rule) {
     const RunResult* best;
     bool beats;
   } cases[] = {
-      {&fell0, nullptr, true},           // the first game lost is kept, to be beaten
-      {&left, nullptr, false},           // a game given up is never a best
+      {&fell0, nullptr, true},  // the first game lost is kept, to be beaten
+      {&left, nullptr, false},  // a game given up is never a best
       {&won0in500, &left, true},
-      {&fell0, &won0in400, false},       // any win beats any loss...
-      {&won0in500, &hit200longer, true}, // ...whatever its score
-      {&won0in400, &won300in500, true},  // fewer frames
+      {&fell0, &won0in400, false},        // any win beats any loss...
+      {&won0in500, &hit200longer, true},  // ...whatever its score
+      {&won0in400, &won300in500, true},   // fewer frames
       {&won300in500, &won0in400, false},
       {&won300in500, &won0in500, true},  // equal frames: the higher score
       {&won0in500, &won300in500, false},
-      {&won0in500, &won0in500, false},   // a tie keeps the older run
-      {&fell200, &fell0, true},          // losses: the higher score
+      {&won0in500, &won0in500, false},  // a tie keeps the older run
+      {&fell200, &fell0, true},         // losses: the higher score
       {&fell0, &fell200, false},
-      {&hit200longer, &fell200, true},   // equal scores: the one that lasted longer
+      {&hit200longer, &fell200, true},  // equal scores: the one that lasted longer
       {&fell200, &hit200longer, false},
   };
   for (const Case& c : cases)
@@ -238,9 +247,7 @@ std::string Verify(const std::string& text, bool& verified) {
 
 class RecordedGame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    WriteLevel(folder, 23);
-  }
+  void SetUp() override { WriteLevel(folder, 23); }
   TestFolder folder;
 };
 
@@ -282,8 +289,7 @@ TEST_F(RecordedGame, ALaterGameOfASessionCarriesWhatTheGamesBeforeLeft) {
   // The first game leaves a shot in flight, fired into the air as the hero fell; the second
   // game (the one --record keeps) starts with it still flying.
   WriteLevel(folder, 27);
-  const std::string text =
-      Record(folder, "-\nEnter\nSpace\nRight *9\nSpace\n-\nEnter\n- *10\n");
+  const std::string text = Record(folder, "-\nEnter\nSpace\nRight *9\nSpace\n-\nEnter\n- *10\n");
   RunProblem problem;
   const std::optional<::Run> run = ReadRun(text, problem);
   ASSERT_TRUE(run) << RunProblemText("game.run", problem);
@@ -314,9 +320,9 @@ TEST_F(RecordedGame, AnotherLevelIsRefused) {
   const std::string before = Sha256Hex(MapCsv(Tiles(FlatLevel(23))));
   folder.Write("map.csv", MapCsv(changed));
   bool verified = true;
-  EXPECT_EQ(Verify(text, verified),
-            "game.run: played on another level: map.csv is sha256 " + before.substr(0, 12) +
-                "..., this one is " + Sha256Hex(MapCsv(changed)).substr(0, 12) + "...");
+  EXPECT_EQ(Verify(text, verified), "game.run: played on another level: map.csv is sha256 " +
+                                        before.substr(0, 12) + "..., this one is " +
+                                        Sha256Hex(MapCsv(changed)).substr(0, 12) + "...");
   EXPECT_FALSE(verified);
 }
 
@@ -362,8 +368,9 @@ TEST(KeepingRuns, LastAndBestInTheFolder) {
   EXPECT_EQ(ReadFile(best), WriteRun(won));
   // Another level has its own best.
   KeepRun(slower, LevelSha256("other", "level"), keeping);
-  EXPECT_EQ(ReadFile(folder.path() / "runs" / "deeper" / BestRunName(LevelSha256("other", "level"))),
-            WriteRun(slower));
+  EXPECT_EQ(
+      ReadFile(folder.path() / "runs" / "deeper" / BestRunName(LevelSha256("other", "level"))),
+      WriteRun(slower));
   EXPECT_EQ(ReadFile(best), WriteRun(won));
   // Nothing is left beside the runs.
   for (const auto& entry : fs::directory_iterator(folder.path() / "runs" / "deeper"))
@@ -391,7 +398,6 @@ TEST(KeepingRuns, RecordFileWrittenWholeOverTheLast) {
   EXPECT_FALSE(fs::exists(folder.path() / "mine.run.tmp"));
 }
 
-
 // --- The runs kept as fixtures ----------------------------------------------------------------
 
 // tests/runs/LEVEL-NAME.run, recorded by the game in a window, verified on the level that names
@@ -417,7 +423,8 @@ TEST(FixtureRuns, VerifyOnTheirLevels) {
     }
     bool verified = false;
     const std::string said = VerifyRun(name, ReadFile(entry.path()), verified);
-    const bool whole = name.find("-won") != std::string::npos || name.find("-lost") != std::string::npos;
+    const bool whole =
+        name.find("-won") != std::string::npos || name.find("-lost") != std::string::npos;
     EXPECT_EQ(verified, whole) << said;
     ++seen;
   }

@@ -47,7 +47,8 @@ class LineReader {
   // Characters up to the next space, or the end.
   std::string_view Word() {
     const size_t end = text_.find(' ', at_);
-    const std::string_view word = text_.substr(at_, end == std::string_view::npos ? end : end - at_);
+    const std::string_view word =
+        text_.substr(at_, end == std::string_view::npos ? end : end - at_);
     at_ += word.size();
     return word;
   }
@@ -66,7 +67,8 @@ class LineReader {
   }
   void ExpectEnd() {
     if (!AtEnd())
-      throw Refusal{Column(), "unexpected text '" + std::string(Rest()) + "' at the end of the line"};
+      throw Refusal{Column(),
+                    "unexpected text '" + std::string(Rest()) + "' at the end of the line"};
   }
 
  private:
@@ -75,8 +77,8 @@ class LineReader {
 };
 
 void ReadHeader(LineReader& line, Run& run) {
-  const std::string expected = "a run begins with '# tessarun run " +
-                               std::to_string(RunFormatVersion) + ", game VERSION'";
+  const std::string expected =
+      "a run begins with '# tessarun run " + std::to_string(RunFormatVersion) + ", game VERSION'";
   line.Expect(FormatLead, "not a run: " + expected);
   const int64_t versionColumn = line.Column();
   const std::string_view word = line.Word();
@@ -85,8 +87,8 @@ void ReadHeader(LineReader& line, Run& run) {
   int64_t version = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
   if (digits.empty() || error == std::errc::result_out_of_range) {
-    if (error == std::errc::result_out_of_range && digits.find_first_not_of("0123456789") ==
-                                                       std::string_view::npos)
+    if (error == std::errc::result_out_of_range &&
+        digits.find_first_not_of("0123456789") == std::string_view::npos)
       throw Refusal{versionColumn, "a run of a newer format than this game reads (format " +
                                        std::to_string(RunFormatVersion) +
                                        "): a newer Tessarun wrote it"};
@@ -94,8 +96,8 @@ void ReadHeader(LineReader& line, Run& run) {
   }
   if (error != std::errc() || end != digits.data() + digits.size() || digits[0] == '-' ||
       digits[0] == '+')
-    throw Refusal{versionColumn, "the format version '" + std::string(digits) +
-                                     "' is not a number: " + expected};
+    throw Refusal{versionColumn,
+                  "the format version '" + std::string(digits) + "' is not a number: " + expected};
   if (version > RunFormatVersion)
     throw Refusal{versionColumn, "a run of format " + std::to_string(version) +
                                      ", newer than this game reads (format " +
@@ -118,8 +120,8 @@ void ReadHeader(LineReader& line, Run& run) {
 }
 
 std::string ReadDigest(LineReader& line, std::string_view lead, const char* file) {
-  line.Expect(lead, std::string("expected '") + std::string(lead) + "' and the SHA-256 of " +
-                        file + " here");
+  line.Expect(lead, std::string("expected '") + std::string(lead) + "' and the SHA-256 of " + file +
+                        " here");
   const int64_t column = line.Column();
   const std::string_view digest = line.Word();
   if (digest.size() != 64 || digest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
@@ -161,7 +163,8 @@ void ReadResult(LineReader& line, RunResult& result, int64_t frames) {
       break;
     }
   if (!known || !line.Rest().starts_with(","))
-    throw Refusal{column, "unknown result '" + std::string(line.Rest().substr(0, line.Rest().find(','))) +
+    throw Refusal{column, "unknown result '" +
+                              std::string(line.Rest().substr(0, line.Rest().find(','))) +
                               "' (won, lost by falling, lost by hit points or left)"};
   line.Expect(", score ", "expected ', score N' after the result");
   // The numbers end at the comma that follows them.
@@ -190,8 +193,7 @@ void ReadResult(LineReader& line, RunResult& result, int64_t frames) {
   if (result.playFrames > frames - FramesBeforePlay)
     throw Refusal{framesColumn, std::to_string(result.playFrames) +
                                     " frames of play, but the run holds " +
-                                    std::to_string(frames - FramesBeforePlay) +
-                                    " after the title"};
+                                    std::to_string(frames - FramesBeforePlay) + " after the title"};
 }
 
 }  // namespace
@@ -287,10 +289,9 @@ std::optional<Run> ReadRun(std::string_view text, RunProblem& problem) {
                                     " after key lines of " + std::to_string(frames) + " frames"};
         const int64_t lastFrame = run.checkpoints.empty() ? 0 : run.checkpoints.back().frame;
         if (run.checkpoints.empty() && frame != FramesBeforePlay)
-          throw Refusal{column, "the first checkpoint is at frame " +
-                                    std::to_string(FramesBeforePlay) +
-                                    ", the title frame that starts play, not " +
-                                    std::to_string(frame)};
+          throw Refusal{column,
+                        "the first checkpoint is at frame " + std::to_string(FramesBeforePlay) +
+                            ", the title frame that starts play, not " + std::to_string(frame)};
         if (!run.checkpoints.empty() && frame == lastFrame)
           throw Refusal{column, "a second checkpoint at frame " + std::to_string(frame)};
         bool named[PlayFieldCount];
@@ -308,8 +309,9 @@ std::optional<Run> ReadRun(std::string_view text, RunProblem& problem) {
         ReadResult(line, run.result, frames);
         haveResult = true;
       } else if (text_line.starts_with("#")) {
-        throw Refusal{1, "unknown comment line: a run's comments are its first three lines, '# "
-                         "at' checkpoints and the '# result' line"};
+        throw Refusal{1,
+                      "unknown comment line: a run's comments are its first three lines, '# "
+                      "at' checkpoints and the '# result' line"};
       } else if (text_line.find_first_not_of(" \t") == std::string_view::npos) {
         throw Refusal{1, "a blank line: a run has none"};
       } else {
@@ -320,8 +322,8 @@ std::optional<Run> ReadRun(std::string_view text, RunProblem& problem) {
         if (KeyLineProblem bad = ReadKeyLine(text_line, keys); !bad.message.empty())
           throw Refusal{bad.column, bad.message};
         const int64_t lastFrame = run.checkpoints.empty() ? 0 : run.checkpoints.back().frame;
-        const int64_t limit = run.checkpoints.empty() ? FramesBeforePlay
-                                                      : lastFrame + FramesBetweenCheckpoints;
+        const int64_t limit =
+            run.checkpoints.empty() ? FramesBeforePlay : lastFrame + FramesBetweenCheckpoints;
         if (keys.frames > limit - frames) {
           const size_t star = text_line.find('*');
           throw Refusal{star == std::string_view::npos ? 1 : static_cast<int64_t>(star) + 1,

@@ -55,9 +55,9 @@ struct RunCheckpoint {
 
 struct Run {
   std::string gameVersion;
-  std::string mapSha256;        // of map.csv's bytes, 64 lower-case hex digits
-  std::string collisionSha256;  // of collision.csv's bytes
-  std::vector<KeyRun> keys;     // every frame of the run, in order
+  std::string mapSha256;                   // of map.csv's bytes, 64 lower-case hex digits
+  std::string collisionSha256;             // of collision.csv's bytes
+  std::vector<KeyRun> keys;                // every frame of the run, in order
   std::vector<RunCheckpoint> checkpoints;  // the first at FramesBeforePlay, the last at the end
   RunResult result;
 

@@ -44,7 +44,7 @@ class RunRecorder {
   void Checkpoint();
 
   Run run_;
-  uint8_t keys_ = 0;      // those sampled before the frame
+  uint8_t keys_ = 0;  // those sampled before the frame
   bool recording_ = false;
   bool awaitingEnd_ = false;  // play has ended; the end picture's frame comes next
   bool done_ = false;

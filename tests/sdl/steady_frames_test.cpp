@@ -1,7 +1,7 @@
 // Steady frames allocate nothing: the play frame mid-scroll, recorded as the game records every
 // game (its keys, and a checkpoint of the play state every 60 frames), the title and the end
-// screen, text included, on the real SDL backend (SDL's dummy video and audio drivers: no display needed),
-// with every malloc on the game's thread counted (bench/allocations.h). Frames are drawn whole
+// screen, text included, on the real SDL backend (SDL's dummy video and audio drivers: no
+// display needed), with every malloc on the game's thread counted (bench/allocations.h). Frames are drawn whole
 // but not handed over (the dummy driver's hand-over is nothing like a real one): tessarun-bench
 // counts the hand-over too, in a real window. The window is 1366 x 768, so the frame is scaled
 // into it, and one case presents whole frames, scaling included.
@@ -15,7 +15,6 @@
 #include "platform/sdl/backend.h"
 #include "play/play_state.h"
 #include "play_scene.h"
-#include "runs/run_recorder.h"
 #include "shell/screens.h"
 
 namespace {
@@ -47,12 +46,7 @@ class SteadyFrames : public ::testing::Test {
     recorder->Begin(0);  // a game under way
   }
 
-  // The mid-scroll play frame as the game's loop runs it, recorded.
-  static void RecordedPlayFrame() {
-    recorder->BeforeFrame();
-    bench::RunMidScrollFrame(*game);
-    recorder->AfterFrame(Play);
-  }
+  static void RecordedPlayFrame() { bench::RunRecordedMidScrollFrame(*game, *recorder); }
 
   // Allocations on this thread over `frames` frames, each with its PumpMessages as in the game,
   // after some to settle: the first draw of a picture waits for its decoding, and a new line of

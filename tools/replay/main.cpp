@@ -24,7 +24,8 @@ bool ReadAll(std::FILE* f, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "--verify") == 0) return VerifyRunsCommand(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "--verify") == 0)
+    return VerifyRunsCommand(argc - 2, argv + 2);
   if (argc != 2) {
     std::fprintf(stderr, "usage: tessarun-replay SCRIPT   (SCRIPT '-' reads standard input)\n");
     return 2;
