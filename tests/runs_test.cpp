@@ -297,6 +297,15 @@ TEST_F(RecordedGame, ALaterGameOfASessionCarriesWhatTheGamesBeforeLeft) {
   bool verified = false;
   EXPECT_EQ(Verify(text, verified), "game.run: " + RunResultText(run->result));
   EXPECT_TRUE(verified);
+  // The replay tool plays a run as a script, from the same state: it ends where the run does.
+  std::string error;
+  const std::optional<ReplayScript> script = ParseReplayScript(text, error);
+  ASSERT_TRUE(script) << error;
+  ASSERT_TRUE(script->start);
+  std::FILE* out = std::fopen("/dev/null", "w");
+  RunReplay(*script, out);
+  std::fclose(out);
+  EXPECT_EQ(CapturePlayState(), run->checkpoints.back().state);
 }
 
 TEST_F(RecordedGame, AKeyLineEditedByHandFailsAtTheNextCheckpoint) {
