@@ -57,9 +57,8 @@ class LineReader {
     const int64_t column = Column();
     const std::string_view word = Word();
     int64_t value = 0;
-    const bool digits = !word.empty() && (word[0] != '+');
     auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (!digits || error != std::errc() || end != word.data() + word.size() || value < low ||
+    if (word.empty() || error != std::errc() || end != word.data() + word.size() || value < low ||
         value > high)
       throw Refusal{column, what + " '" + std::string(word) + "' is not a whole number from " +
                                 std::to_string(low) + " to " + std::to_string(high)};
@@ -81,28 +80,19 @@ void ReadHeader(LineReader& line, Run& run) {
       "a run begins with '# tessarun run " + std::to_string(RunFormatVersion) + ", game VERSION'";
   line.Expect(FormatLead, "not a run: " + expected);
   const int64_t versionColumn = line.Column();
-  const std::string_view word = line.Word();
-  std::string_view digits = word;
-  if (digits.ends_with(",")) digits.remove_suffix(1);
-  int64_t version = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
-  if (digits.empty() || error == std::errc::result_out_of_range) {
-    if (error == std::errc::result_out_of_range &&
-        digits.find_first_not_of("0123456789") == std::string_view::npos)
-      throw Refusal{versionColumn, "a run of a newer format than this game reads (format " +
-                                       std::to_string(RunFormatVersion) +
-                                       "): a newer Tessarun wrote it"};
-    throw Refusal{versionColumn, "the format version is not a number: " + expected};
-  }
-  if (error != std::errc() || end != digits.data() + digits.size() || digits[0] == '-' ||
-      digits[0] == '+')
+  const std::string_view word = line.Word();  // the version and its comma
+  const std::string_view digits = word.substr(0, word.size() - (word.ends_with(",") ? 1 : 0));
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
     throw Refusal{versionColumn,
                   "the format version '" + std::string(digits) + "' is not a number: " + expected};
+  const std::string newer = "newer than this game reads (format " +
+                            std::to_string(RunFormatVersion) + "): a newer Tessarun wrote it";
+  int64_t version = 0;
+  // Digits too many to read are a format from far ahead, too.
+  if (std::from_chars(digits.data(), digits.data() + digits.size(), version).ec != std::errc())
+    throw Refusal{versionColumn, "a run of a newer format, " + newer};
   if (version > RunFormatVersion)
-    throw Refusal{versionColumn, "a run of format " + std::to_string(version) +
-                                     ", newer than this game reads (format " +
-                                     std::to_string(RunFormatVersion) +
-                                     "): a newer Tessarun wrote it"};
+    throw Refusal{versionColumn, "a run of format " + std::to_string(version) + ", " + newer};
   if (version < 1)
     throw Refusal{versionColumn, "there is no run format " + std::to_string(version)};
   // The version word ends with the comma before " game ".

@@ -92,7 +92,7 @@ std::string VerifyReadRun(const std::string& name, const Run& run, bool& verifie
         return;
       }
     }
-    if (++frameInRun >= run.keys[keyRun].frames) {
+    if (keyRun < run.keys.size() && ++frameInRun >= run.keys[keyRun].frames) {
       ++keyRun;
       frameInRun = 0;
     }
