@@ -87,7 +87,7 @@ said=$(cd "$flat" && "$replay" --verify last.run) || Fail "--verify refused the 
 echo "ok: $said; last.run, $(basename "$flat_best") and --record's file written"
 
 echo "== a game lost on another level, the runs kept under HOME"
-unset XDG_DATA_HOME
+export XDG_DATA_HOME=  # empty: the default, as when unset
 export HOME=$work/home
 runs=$HOME/.local/share/tessarun/runs
 GAME_ARGUMENTS=()
