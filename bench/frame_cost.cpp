@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "naive_renderer.h"
+#include "play/play_state.h"
 #include "platform/sdl/backend.h"
 #include "platform/pixels/frame_scaler.h"
 #include "platform/pixels/window_fit.h"
@@ -62,6 +63,30 @@ FrameCost MeasureFrameCost(const StartedGame& game, bool withNaive) {
     }
     tessarun::sdl::SetDrawOnly(false);
   })->Unit(benchmark::kMillisecond);
+
+  // The same frame recorded as the game records every game: what recording costs a frame.
+  RunRecorder recorder("bench", std::string(64, '0'), std::string(64, '0'));
+  benchmark::RegisterBenchmark("PlayFrameRecorded", [&](benchmark::State& state) {
+    tessarun::sdl::SetDrawOnly(true);
+    recorder.Begin(0);
+    for (auto _ : state) {
+      RunRecordedMidScrollFrame(game, recorder);
+      benchmark::ClobberMemory();
+    }
+    tessarun::sdl::SetDrawOnly(false);
+  })->Unit(benchmark::kMillisecond);
+
+  // The recorder's own work in a frame, alone: the keys read from SDL, appended, and a checkpoint
+  // every 60th time. The game is left in play mid-scroll, so nothing ends the recording.
+  benchmark::RegisterBenchmark("RecordingAlone", [&](benchmark::State& state) {
+    HoldMidScroll();
+    recorder.Begin(0);
+    for (auto _ : state) {
+      recorder.BeforeFrame();
+      recorder.AfterFrame(Play);
+      benchmark::ClobberMemory();
+    }
+  })->Unit(benchmark::kMicrosecond);
 
   // The same frame, then scaled into the letterbox of a window of another size, as PresentFrame
   // does before its hand-over.

@@ -54,4 +54,10 @@ void RunMidScrollFrame(const StartedGame& game) {
   RunPlayFrame(*game.tileMap, *game.collisionMap);
 }
 
+void RunRecordedMidScrollFrame(const StartedGame& game, RunRecorder& recorder) {
+  recorder.BeforeFrame();
+  RunMidScrollFrame(game);
+  recorder.AfterFrame(Play);
+}
+
 }  // namespace bench

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "runs/run_recorder.h"
 #include "stage/collision_map.h"
 #include "stage/tile_map.h"
 
@@ -27,5 +28,8 @@ void HoldMidScroll();
 
 // One play frame of the game's own, mid-scroll.
 void RunMidScrollFrame(const StartedGame& game);
+// The same frame as the game's loop runs it, recorded by `recorder` (started with Begin, a
+// game under way): the keys it sees, and a checkpoint every 60 frames.
+void RunRecordedMidScrollFrame(const StartedGame& game, RunRecorder& recorder);
 
 }  // namespace bench

@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
   SetWindowTitle("Tessarun");
   const CommandLine line = ParseCommandLine(argc, argv);
   if (line.action != CommandLine::Play) return AnswerCommandLine(line);
-  return RunGame(line.display);
+  return RunGame(line.display, line.recordFile);
 }

@@ -22,6 +22,14 @@ struct Accepted {
   int width, height;
 };
 
+TEST(CommandLine, RecordTakesTheFileNamed) {
+  EXPECT_EQ(Parse({"--record", "game.run"}).recordFile, "game.run");
+  EXPECT_EQ(Parse({"--record=a b.run"}).recordFile, "a b.run");
+  // The last one given stands; a file named like an option is still a file.
+  EXPECT_EQ(Parse({"--record", "a.run", "--record", "--help"}).recordFile, "--help");
+  EXPECT_EQ(Parse({}).recordFile, "");
+}
+
 TEST(CommandLine, Accepted) {
   const Accepted cases[] = {
       {{}, CommandLine::Play, false, 0, 0},
@@ -37,6 +45,8 @@ TEST(CommandLine, Accepted) {
       {{"--help"}, CommandLine::ShowHelp, false, 0, 0},
       {{"-h"}, CommandLine::ShowHelp, false, 0, 0},
       {{"--version"}, CommandLine::ShowVersion, false, 0, 0},
+      {{"--record", "game.run"}, CommandLine::Play, false, 0, 0},
+      {{"--record=runs/game.run", "--fullscreen"}, CommandLine::Play, true, 0, 0},
       // Help asked for before a bad argument is read is help.
       {{"--help", "--bogus"}, CommandLine::ShowHelp, false, 0, 0},
   };
@@ -64,6 +74,8 @@ TEST(CommandLine, RefusedWithOneLineNamingTheArgument) {
       {{"--fullscreen", "--windowed"}, "unknown option '--windowed'"},
       {{"level.csv"}, "unexpected argument 'level.csv'"},
       {{"--window"}, "--window needs a size"},
+      {{"--record"}, "--record needs a file"},
+      {{"--record="}, "--record needs a file"},
       {{"--window", "1366"}, "bad window size '1366'"},
       {{"--window", "1366x"}, "bad window size '1366x'"},
       {{"--window", "x768"}, "bad window size 'x768'"},
@@ -91,7 +103,7 @@ TEST(CommandLine, RefusedWithOneLineNamingTheArgument) {
 
 TEST(CommandLine, HelpNamesEveryOptionAndKey) {
   const std::string help = HelpText();
-  for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--help", "--version",
+  for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--record FILE", "--help", "--version",
                            "Enter", "Right, Left", "B ", "Space", "Escape", "F11, Alt+Enter",
                            "keypad's Enter", "(Start)", "(D-pad, stick)", "(A, the south button)",
                            "(X, the west button)", "(Back)", "where B lies on a US keyboard"})

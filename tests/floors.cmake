@@ -19,13 +19,14 @@ set(floors
   "files=platform/platform.h"
   "stage=platform/platform.h files"
   "play=platform/platform.h files stage"
-  "shell=platform/platform.h files stage play"
-  ".=platform/platform.h files stage play shell"
+  "runs=platform/platform.h files stage play"
+  "shell=platform/platform.h files stage play runs"
+  ".=platform/platform.h files stage play runs shell"
 )
 # The game: every folder above the platform.
-set(game files stage play shell .)
+set(game files stage play runs shell .)
 # The first folders of an include that names one of the project's own headers.
-set(own platform files stage play shell)
+set(own platform files stage play runs shell)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "floors.cmake: give the tree to check as -DSOURCE_DIR=TREE")

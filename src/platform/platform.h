@@ -61,6 +61,11 @@ const char* ExecutableFolder();
 // under one prefix); "" where they lie beside the program (Windows: the player's folder holds
 // everything) or the system has no installs (the browser, tests).
 const char* InstalledFilesFolder();
+// The folder where the player's runs of the game are kept, as UTF-8 text (it may not exist
+// yet), or "" where this system keeps none: on Linux $XDG_DATA_HOME/tessarun/runs (by default
+// ~/.local/share/tessarun/runs), on Windows %APPDATA%\Tessarun\runs. The browser and the
+// headless backend keep none for now.
+const char* RunsFolder();
 // Tells the player that the game cannot go on: `text` on stderr and, where there is a window
 // system, `boxText` in a message box (the same message naming its file by the whole path: a
 // box is read by a player who may not know which folder the game was started in). Returns

@@ -66,6 +66,15 @@ std::string PlacesText() {
          "collision.csv plays that level with the installed pictures and music.\n";
 }
 
+// Where the runs are kept, where this system keeps them.
+std::string RunsText() {
+  const std::string folder = RunsFolder();
+  if (folder.empty()) return "";
+  return "Every game is kept as a run in " + folder +
+         ":\nlast.run, and each level's best run (best-XXXXXXXXXXXX.run). tessarun-replay\n"
+         "--verify RUN plays a run again and says how it ended.\n\n";
+}
+
 // For a message box, which would show a last newline as an empty line.
 std::string WithoutLastNewline(std::string text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -103,6 +112,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       if (!why.empty()) return Refused(std::move(why));
       continue;
     }
+    if (argument == "--record" || argument.starts_with("--record=")) {
+      std::string_view file;
+      if (argument != "--record") {
+        file = argument.substr(std::strlen("--record="));
+      } else if (index + 1 < argc && argv[index + 1]) {
+        file = argv[++index];
+      } else {
+        return Refused("--record needs a file, for example --record game.run");
+      }
+      if (file.empty()) return Refused("--record needs a file, for example --record game.run");
+      line.recordFile = std::string(file);
+      continue;
+    }
     if (argument.starts_with("-")) return Refused("unknown option '" + std::string(argument) + "'");
     return Refused("unexpected argument '" + std::string(argument) + "'");
   }
@@ -111,7 +133,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 const char* HelpText() {
   static const std::string text =
-      "Usage: tessarun [--fullscreen] [--window WIDTHxHEIGHT]\n"
+      "Usage: tessarun [--fullscreen] [--window WIDTHxHEIGHT] [--record FILE]\n"
       "Run and jump through one level, shoot the creature for points, reach the goal at\n"
       "the right end. The game looks for each of its files (map.csv, collision.csv, img/,\n" +
       PlacesText() +
@@ -120,6 +142,8 @@ const char* HelpText() {
       "  --fullscreen            start fullscreen\n"
       "  --window WIDTHxHEIGHT   start in a window of that inner size, e.g. 1366x768\n"
       "                          (at least 480x270; without it the window fits the desktop)\n"
+      "  --record FILE           write each game's run to FILE too (the last game's\n"
+      "                          when several); every run is kept in the runs folder\n"
       "  --help                  show this help and quit\n"
       "  --version               show the version and quit\n"
       "\n"
@@ -137,13 +161,16 @@ const char* HelpText() {
       "the layout prints on it. A gamepad may be plugged in at any time.\n"
       "\n"
       "The window can be resized and maximised: the picture keeps its shape.\n"
-      "\n"
+      "\n" +
+      RunsText() +
       "Exit status: 0 when the player has left the game, 1 when it cannot start (no\n"
       "display, a level file it cannot use), 2 for an option it does not know.\n";
   return text.c_str();
 }
 
 const char* VersionText() { return "tessarun " TESSARUN_VERSION "\n"; }
+
+const char* GameVersion() { return TESSARUN_VERSION; }
 
 int AnswerCommandLine(const CommandLine& line) {
   if (line.action == CommandLine::Refuse) {

@@ -17,6 +17,10 @@
 #include "platform/platform.h"
 #include "play/play_frame.h"
 #include "play/play_state.h"
+#include "runs/run_file.h"
+#include "runs/run_keeping.h"
+#include "runs/run_recorder.h"
+#include "runs/sha256.h"
 #include "shell/screens.h"
 #include "stage/collision_map.h"
 #include "stage/level_file.h"
@@ -26,15 +30,43 @@ namespace {
 
 constexpr int EndOfScreenWaitMillis = 300;
 
-// Runs frames of one screen while the window is open and gameState holds the screen's number.
-// Returns false once the window has been closed.
+// Every game is recorded as a run and kept when it ends (runs/run_keeping.h): written between
+// frames, once the end picture shows or Escape has left play, never in a frame of play.
+struct GameRuns {
+  RunRecorder recorder;
+  RunKeeping keeping;
+  std::string levelSha256;
+
+  void KeepWhenDone() {
+    if (!recorder.HasRun()) return;
+    std::string why;
+    if (const std::optional<Run> run = recorder.Take(why))
+      KeepRun(*run, levelSha256, keeping);
+    else
+      std::fprintf(stderr, "tessarun: %s; the game goes on\n", why.c_str());
+  }
+};
+
+// Runs frames of one screen while the window is open and gameState holds the screen's number,
+// each recorded. Returns false once the window has been closed.
 template <typename Frame>
-bool RunScreen(GameState screen, Frame frame) {
+bool RunScreen(GameState screen, GameRuns& runs, Frame frame) {
   while (PumpMessages() == 0) {
     if (gameState != screen) return true;
+    runs.recorder.BeforeFrame();
     frame();
+    runs.recorder.AfterFrame(screen);
+    runs.KeepWhenDone();
   }
   return false;
+}
+
+// The level's files as the game read them, for naming the level in its runs. Read again after
+// the level was built from them: the game never reads them again, so these are its bytes.
+std::string FileSha256(const char* name, std::string& bytes) {
+  std::string why;
+  if (!ReadWholeFile(GameFilePath(name), bytes, why)) bytes.clear();
+  return Sha256Hex(bytes);
 }
 
 bool Wait() { return WaitMillis(EndOfScreenWaitMillis) == 0; }
@@ -48,14 +80,14 @@ int EndWithError(const std::string& text, const std::string& boxText) {
 
 // One pass of the outer loop. Returns false when the game is to end: Escape held at the check,
 // or the window closed, which ends the game at once as Escape does.
-bool RunPass(const TileMap& tileMap, const CollisionMap& collisionMap) {
-  if (!RunScreen(Reset, ResetFrame)) return false;
-  if (!RunScreen(Title, TitleFrame)) return false;
-  if (!RunScreen(Play, [&] { RunPlayFrame(tileMap, collisionMap); })) return false;
+bool RunPass(const TileMap& tileMap, const CollisionMap& collisionMap, GameRuns& runs) {
+  if (!RunScreen(Reset, runs, ResetFrame)) return false;
+  if (!RunScreen(Title, runs, TitleFrame)) return false;
+  if (!RunScreen(Play, runs, [&] { RunPlayFrame(tileMap, collisionMap); })) return false;
   if (!Wait()) return false;
-  if (!RunScreen(Lose, LoseFrame)) return false;
+  if (!RunScreen(Lose, runs, LoseFrame)) return false;
   if (!Wait()) return false;
-  if (!RunScreen(Win, WinFrame)) return false;
+  if (!RunScreen(Win, runs, WinFrame)) return false;
   if (!Wait()) return false;
   return !IsKeyDown(KeyEscape);
 }
@@ -64,7 +96,7 @@ bool RunPass(const TileMap& tileMap, const CollisionMap& collisionMap) {
 
 void resetView() { scrollX = 0; }
 
-int RunGame(const DisplayChoice& display) {
+int RunGame(const DisplayChoice& display, const std::string& recordFile) {
   SetWindowed(display.fullscreen ? 0 : 1);
   if (display.windowWidth > 0) SetWindowInterior(display.windowWidth, display.windowHeight);
   SetWindowIcon(GameFilePath("img/icon.png").c_str());
@@ -91,8 +123,17 @@ int RunGame(const DisplayChoice& display) {
   }
   LoadAssets();
 
-  while (RunPass(*tileMap, *collisionMap)) {
+  std::string mapBytes, collisionBytes;
+  const std::string mapSha256 = FileSha256("map.csv", mapBytes);
+  const std::string collisionSha256 = FileSha256("collision.csv", collisionBytes);
+  GameRuns runs{RunRecorder(GameVersion(), mapSha256, collisionSha256),
+                RunKeeping{RunsFolder(), recordFile}, LevelSha256(mapBytes, collisionBytes)};
+
+  while (RunPass(*tileMap, *collisionMap, runs)) {
   }
+  // A game won or lost whose end picture the closed window never showed is kept all the same.
+  runs.recorder.FinishWithoutEndPicture();
+  runs.KeepWhenDone();
 
   EndPlatform();
   return 0;

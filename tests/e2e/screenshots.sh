@@ -29,7 +29,8 @@ MakeGameFolder "$source_dir"
 StartXvfb
 
 Launch() {
-  (cd "$GAME_FOLDER" && SDL_AUDIODRIVER=dummy exec "$build/tessarun" "$@") \
+  (cd "$GAME_FOLDER" && SDL_AUDIODRIVER=dummy XDG_DATA_HOME=$GAME_FOLDER/.runs-data \
+    exec "$build/tessarun" "$@") \
     >>"$GAME_FOLDER/game.log" 2>&1 &
   GAME_PID=$!
   WINDOW=

@@ -91,7 +91,10 @@ StartGame() {
   AUDIO=$folder/audio-$name.raw
   GAME_LOG=$folder/game-$name.log
   start=$(date +%s%N)
+  # The game keeps a run of every game: in the folder's .runs-data/ unless the test says where
+  # (XDG_DATA_HOME set, empty for the player's default), not in the home of whoever runs the tests.
   (cd "$folder" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$AUDIO \
+    XDG_DATA_HOME=${XDG_DATA_HOME-$folder/.runs-data} \
     exec ${GAME_LAUNCHER[@]+"${GAME_LAUNCHER[@]}"} "$game" ${GAME_ARGUMENTS[@]+"${GAME_ARGUMENTS[@]}"}) \
     >"$GAME_LOG" 2>&1 &
   GAME_PID=$!

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Runs the level file fuzzer for a number of seconds from the kept corpus.
+# Runs a fuzzer for a number of seconds from its kept corpus: corpus/ for the level file fuzzer,
+# corpus-run_file/ for the run file fuzzer (corpus-NAME/ for NAME_fuzzer).
 #   tests/fuzz/run.sh FUZZER SECONDS [--keep]
 # New inputs it finds go to a scratch folder, or with --keep into the kept corpus.
 set -euo pipefail
 fuzzer=$1
 seconds=$2
+name=$(basename "$fuzzer")
 corpus="$(dirname "$0")/corpus"
+if [[ $name != level_file_fuzzer ]]; then corpus="$(dirname "$0")/corpus-${name%_fuzzer}"; fi
 if [ "${3:-}" = "--keep" ]; then
   found="$corpus"
 else

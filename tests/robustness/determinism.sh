@@ -2,7 +2,9 @@
 # The same keys give the same game, byte for byte: on every run and in every build. Runs each
 # replay of tests/replays on its level, and a long script of random games (the soak's keys) on
 # the shipped files, with tessarun-replay of every build given, twice with the first, and
-# compares the outputs with cmp.
+# compares the outputs with cmp. Then verifies each run of tests/runs (LEVEL-NAME.run, recorded by
+# the game in a window on Linux, some of them damaged or edited by hand) with
+# tessarun-replay --verify of every build, on its level, and compares those lines too.
 #
 #   tests/robustness/determinism.sh [--frames N] BUILD_DIR [BUILD_DIR | WINDOWS_EXE | NODE_JS]...
 #
@@ -73,13 +75,28 @@ MakeFolder() {
   fi
 }
 
-# Replays SCRIPT in FOLDER with every build (the first one twice) and compares the outputs.
+# tessarun-replay --verify RUN of BUILD in the working directory.
+Verify() {
+  local build=$1 run=$2
+  if [[ $build == *.exe ]]; then
+    wine "$build" --verify "$run" | tr -d '\r'
+    return "${PIPESTATUS[0]}"
+  fi
+  if [[ $build == *.js ]]; then
+    node "$build" --verify "$run"
+    return
+  fi
+  "$build/tools/replay/tessarun-replay" --verify "$run"
+}
+
+# Replays SCRIPT in FOLDER with every build (the first one twice) and compares the outputs;
+# with a fourth argument Verify, verifies the run SCRIPT instead.
 Compare() {
-  local name=$1 folder=$2 script=$3 first="" out status i=0
+  local name=$1 folder=$2 script=$3 command=${4:-Replay} first="" out status i=0
   for build in "${builds[@]}" "${builds[0]}"; do
     out=$work/$name.$i.out
     status=0
-    (cd "$folder" && Replay "$build" "$script") > "$out" 2>&1 || status=$?
+    (cd "$folder" && "$command" "$build" "$script") > "$out" 2>&1 || status=$?
     echo "exit status $status" >> "$out"
     if [[ -z $first ]]; then
       first=$out
@@ -89,7 +106,11 @@ Compare() {
     fi
     i=$((i + 1))
   done
-  echo "$name: $(grep -c "^[0-9]" "$first") frames, md5 $(md5sum < "$first" | cut -c1-12)"
+  if [[ $command == Verify ]]; then
+    echo "$(head -1 "$first") ($(tail -1 "$first"))"
+  else
+    echo "$name: $(grep -c "^[0-9]" "$first") frames, md5 $(md5sum < "$first" | cut -c1-12)"
+  fi
 }
 
 for script in "$source_dir"/tests/replays/*.replay; do
@@ -104,6 +125,15 @@ MakeFolder "$work/random" shipped
 (cd "$work/random" && "${builds[0]}/tools/soak/tessarun-soak" "$frames" --seed 5 \
   --keys "$work/random.replay" > /dev/null)
 Compare "random-$frames" "$work/random" "$work/random.replay"
+
+# Runs recorded on Linux, verified alike everywhere: won, lost, edited by hand and damaged.
+for run in "$source_dir"/tests/runs/*.run; do
+  name=$(basename "$run")
+  level=${name%%-*}
+  MakeFolder "$work/run-$name" "$level"
+  cp "$run" "$work/run-$name/"
+  Compare "verify-$name" "$work/run-$name" "$name" Verify
+done
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures replay(s) differ"

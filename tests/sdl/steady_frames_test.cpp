@@ -1,6 +1,7 @@
-// Steady frames allocate nothing: the play frame mid-scroll, the title and the end screen, text
-// included, on the real SDL backend (SDL's dummy video and audio drivers: no display needed),
-// with every malloc on the game's thread counted (bench/allocations.h). Frames are drawn whole
+// Steady frames allocate nothing: the play frame mid-scroll, recorded as the game records every
+// game (its keys, and a checkpoint of the play state every 60 frames), the title and the end
+// screen, text included, on the real SDL backend (SDL's dummy video and audio drivers: no
+// display needed), with every malloc on the game's thread counted (bench/allocations.h). Frames are drawn whole
 // but not handed over (the dummy driver's hand-over is nothing like a real one): tessarun-bench
 // counts the hand-over too, in a real window. The window is 1366 x 768, so the frame is scaled
 // into it, and one case presents whole frames, scaling included.
@@ -26,6 +27,8 @@ class SteadyFrames : public ::testing::Test {
     ASSERT_EQ(chdir(TESSARUN_ASSET_DIR), 0);
     SetWindowInterior(1366, 768);
     game = new bench::StartedGame;
+    // The game's recorder, its room taken at start-up as the game takes it.
+    recorder = new RunRecorder("test", std::string(64, '0'), std::string(64, '0'));
     ASSERT_TRUE(bench::StartGame(*game));
     tessarun::sdl::SetDrawOnly(true);
   }
@@ -33,13 +36,17 @@ class SteadyFrames : public ::testing::Test {
     tessarun::sdl::SetDrawOnly(false);
     EndPlatform();
     delete game;
+    delete recorder;
   }
   void SetUp() override {
     if (!game || !game->tileMap) GTEST_SKIP() << "the game did not start";
     // The end screens write their line at the text size the play frames set.
     PumpMessages();
     bench::RunMidScrollFrame(*game);
+    recorder->Begin(0);  // a game under way
   }
+
+  static void RecordedPlayFrame() { bench::RunRecordedMidScrollFrame(*game, *recorder); }
 
   // Allocations on this thread over `frames` frames, each with its PumpMessages as in the game,
   // after some to settle: the first draw of a picture waits for its decoding, and a new line of
@@ -60,12 +67,14 @@ class SteadyFrames : public ::testing::Test {
   }
 
   static bench::StartedGame* game;
+  static RunRecorder* recorder;
 };
 
 bench::StartedGame* SteadyFrames::game = nullptr;
+RunRecorder* SteadyFrames::recorder = nullptr;
 
 TEST_F(SteadyFrames, PlayFrameAllocatesNothing) {
-  EXPECT_EQ(AllocationsOver(120, [] { bench::RunMidScrollFrame(*game); }), 0);
+  EXPECT_EQ(AllocationsOver(120, RecordedPlayFrame), 0);
 }
 
 TEST_F(SteadyFrames, TitleFrameAllocatesNothing) {
@@ -97,7 +106,7 @@ TEST_F(SteadyFrames, ScaledPlayFramePresentedAllocatesNothing) {
   ASSERT_EQ(width, 1366);
   ASSERT_EQ(height, 768);
   tessarun::sdl::SetDrawOnly(false);
-  const long allocations = AllocationsOver(30, [] { bench::RunMidScrollFrame(*game); });
+  const long allocations = AllocationsOver(30, RecordedPlayFrame);
   tessarun::sdl::SetDrawOnly(true);
   EXPECT_EQ(allocations, 0);
 }

@@ -1,6 +1,8 @@
 // tessarun-replay SCRIPT: runs the game in the working directory (map.csv, collision.csv, img/,
 // sound/) with its keys taken from SCRIPT, or from standard input for "-", and prints what
 // happened frame by frame. The way to reproduce any game exactly.
+// tessarun-replay --verify RUN...: plays each run again and says what became of it
+// (tools/replay/verify.h).
 //
 // Exit status: the game's own when it ended by itself, 0 when the script ran out first, 1 when
 // the output cannot be written, 2 when the script cannot be read or the command line cannot be
@@ -13,12 +15,14 @@
 
 #include "tools/command_line.h"
 #include "tools/replay/replay.h"
+#include "tools/replay/verify.h"
 #include "tools/standard_output.h"
 
 namespace {
 
 // Also the manual page, tessarun-replay(1), made from it by help2man.
 constexpr Tool Replay{"tessarun-replay", R"(Usage: tessarun-replay SCRIPT
+  or:  tessarun-replay --verify RUN...
 Runs the game without a window in the working directory, which holds its files
 (map.csv, collision.csv, img/, sound/), its keys taken from SCRIPT, or from
 standard input for -, and prints what happened frame by frame.
@@ -33,13 +37,23 @@ airborne playerFacingLeft scrollX bgX shotActive shotX shotY shotVelocity score
 hitPoint playerPicture enemyPicture. When the game ends by itself, a last line
 "exit STATUS" gives the game's exit status.
 
+A run, the file the game keeps of each game (last.run, best-*.run), is such a
+script; played so, it starts from the state its first checkpoint holds.
+
 Options:
-  --help     show this help and quit
-  --version  show the version and quit
+  --verify RUN...  play each run again on the level of the working directory
+                   and print one line per run: how it ended ("won in 1234
+                   frames (20.57 s), score 300, hit points 80"), or the first
+                   frame and field where the game differs from the run, or
+                   that it was played on another level, or where the file is
+                   damaged (FILE:LINE:COLUMN: message)
+  --help           show this help and quit
+  --version        show the version and quit
 
 Exit status: the game's own when it ended by itself, 0 when the script ran out
 first, 1 when the output cannot be written, 2 when the script cannot be read or
-the command line cannot be used.
+the command line cannot be used. With --verify: 0 when every run verifies, 1
+when one does not or cannot be read.
 )"};
 
 bool ReadAll(std::FILE* f, std::string& text) {
@@ -52,6 +66,12 @@ bool ReadAll(std::FILE* f, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "--verify") {
+    for (int index = 2; index < argc; ++index)
+      if (IsOption(argv[index])) return AnswerOtherArgument(Replay, argv[index]);
+    if (argc == 2) return Refuse(Replay, "--verify needs the RUN files to verify");
+    return VerifyRunsCommand(argc - 2, argv + 2);
+  }
   const char* scriptFile = nullptr;
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];

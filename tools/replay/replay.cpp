@@ -62,6 +62,10 @@ ReplayResult RunReplay(const ReplayScript& script, std::FILE* out, const ReplayW
   headless::Reset();
   headless::SetRecording(watch.recordDrawing);
   ClearPlayState();
+  if (script.start) {
+    RestorePlayState(*script.start);
+    gameState = Reset;
+  }
   std::fputs(
       "frame\tgameState\tplayerX\tplayerY\tprevY\tairborne\tplayerFacingLeft\tscrollX\tbgX\t"
       "shotActive\tshotX\tshotY\tshotVelocity\tscore\thitPoint\tplayerPicture\tenemyPicture\n",
@@ -95,7 +99,7 @@ ReplayResult RunReplay(const ReplayScript& script, std::FILE* out, const ReplayW
     holdNextKeysOrStop();
   });
 
-  result.exitCode = RunGame();
+  result.exitCode = RunGame({}, watch.recordFile);
   headless::SetFrameEndHook(nullptr);
   // A closed window always ends the game with 0; any other status is the game's own doing.
   result.gameEnded = !cursor.AtEnd() || result.exitCode != 0;

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "tools/replay/replay_script.h"
 
@@ -30,6 +31,8 @@ struct ReplayWatch {
   std::function<void(int64_t frame)> onFrameEnd;
   // Keep what each frame draws (headless::FrameDraws) for onFrameEnd to look at.
   bool recordDrawing = false;
+  // Where the game writes each game's run, as tessarun --record FILE does; "" for nowhere.
+  std::string recordFile;
 };
 
 // Holds down on the headless backend exactly the keys given (bits of ReplayKeys).

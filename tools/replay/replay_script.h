@@ -17,24 +17,18 @@
 #include <string_view>
 #include <vector>
 
+#include "runs/key_line.h"
+#include "runs/play_record.h"
+
 struct ReplayScript {
   // A run of frames with the same keys held: a bit per key of ReplayKeys.
-  struct Run {
-    uint8_t keys;
-    int64_t frames;
-  };
+  using Run = KeyRun;
   std::vector<Run> runs;
+  // A run file (runs/run_file.h) is read as one, strictly, and the game starts from what the
+  // games before it left behind, as its first checkpoint says.
+  std::optional<PlayRecord> start;
 };
-
-// The keys a script can hold, with their names; bit i of Run::keys holds ReplayKeys[i].
-struct ReplayKey {
-  const char* name;
-  int key;
-};
-extern const ReplayKey ReplayKeys[6];
-// The keys as a script line names them: "Left Right", or "-" for none.
-std::string ReplayKeyNames(uint8_t keys);
 
 // Reads a script. On a line that cannot be read, gives nothing and puts "LINE: message" (the
-// line counted from 1) in error.
+// line counted from 1) in error, or for a run "LINE:COLUMN: message".
 std::optional<ReplayScript> ParseReplayScript(std::string_view text, std::string& error);

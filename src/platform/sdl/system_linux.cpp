@@ -128,3 +128,16 @@ FontFile FindFontFile() {
 // An install puts the programs in PREFIX/bin and the game's files in PREFIX/share/tessarun
 // (cmake/install.cmake, the Debian package), so a moved tree still finds them.
 const char* InstalledFilesFolder() { return "../share/tessarun"; }
+
+// The XDG base directories: $XDG_DATA_HOME when it is an absolute path (a relative one is to be
+// ignored), else ~/.local/share.
+const char* RunsFolder() {
+  static const std::string folder = [] {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') return std::string(data) + "/tessarun/runs";
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.local/share/tessarun/runs";
+    return std::string();
+  }();
+  return folder.c_str();
+}

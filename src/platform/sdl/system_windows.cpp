@@ -182,3 +182,14 @@ FontFile FindFontFile() {
 // The player's folder holds the programs and the game's files side by side, wherever it was
 // unzipped: there is no other place an install puts them.
 const char* InstalledFilesFolder() { return ""; }
+
+// The player's roaming application data, where Windows programs keep what a player makes.
+const char* RunsFolder() {
+  static const std::string folder = [] {
+    wchar_t data[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"APPDATA", data, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::string();
+    return tessarun::sdl::Utf8(data) + "\\Tessarun\\runs";
+  }();
+  return folder.c_str();
+}
