@@ -41,7 +41,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -58,7 +57,10 @@
 #define TESSARUN_X86_KERNELS 0
 #endif
 #if defined(__SSE2__)
+#define TESSARUN_SSE2_KERNELS 1
 #include <emmintrin.h>
+#else
+#define TESSARUN_SSE2_KERNELS 0
 #endif
 #if defined(__wasm_simd128__)
 #define TESSARUN_WASM_KERNELS 1
@@ -366,11 +368,15 @@ constexpr KernelSet PlainKernels{VerticalFromPixelsPlain, HorizontalFromPlanesPl
 // ---------------------------------------------------------------------------------------------
 // The vector kernels (frame_kernels.inc), once for each instruction set: what differs between
 // them first. The planes are the pixels' 16-bit halves, so these sets need the byte order of
-// x86 and WebAssembly.
+// x86 and WebAssembly. Portable (no AVX2) takes SSE2's where there is SSE2, the plain kernels
+// elsewhere (in a browser too, where they are what the SIMD kernels are checked against).
 
-// The build's own instruction set (SSE2 on any x86-64), through the compiler's vector types
-// alone: 4 pixels a vector. The permute picks each pixel of the window in turn.
-namespace portable {
+#if TESSARUN_SSE2_KERNELS
+
+// SSE2, which every x86-64 processor has (those without AVX2): 4 pixels a vector, through the
+// compiler's vector types alone but the multiply. SSE2 has no permute across lanes by a
+// vector: the window's pixels are picked one by one.
+namespace sse2 {
 #define TESSARUN_TARGET
 constexpr int Lanes = 4;
 constexpr bool SplitIndices = false, CheapMulHi = true, LoadAhead = false;
@@ -378,14 +384,8 @@ typedef uint16_t U16 __attribute__((vector_size(16)));
 typedef uint32_t U32 __attribute__((vector_size(16)));
 using Index = U32;
 inline U16 MulHi(U16 a, U16 b) {
-#if defined(__SSE2__)
   return reinterpret_cast<U16>(
       _mm_mulhi_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
-#else
-  typedef uint32_t Wide __attribute__((vector_size(32)));
-  return __builtin_convertvector(
-      (__builtin_convertvector(a, Wide) * __builtin_convertvector(b, Wide)) >> 16, U16);
-#endif
 }
 inline Index Indices(U32 table) { return table; }
 inline Index NextTap(Index position) { return position + 1; }
@@ -399,7 +399,9 @@ inline U32 Gather(U32 low, U32 high, Index position) {
 }
 #include "platform/pixels/frame_kernels.inc"
 #undef TESSARUN_TARGET
-}  // namespace portable
+}  // namespace sse2
+
+#endif  // TESSARUN_SSE2_KERNELS
 
 #if TESSARUN_X86_KERNELS
 
@@ -502,7 +504,6 @@ bool HasWasm128() { return TESSARUN_WASM_KERNELS != 0; }
 
 // The vector kernels of a set, or null where this build or processor has none.
 const KernelSet* VectorKernels(FrameScaler::Kernels kernels) {
-  if constexpr (std::endian::native != std::endian::little) return nullptr;
   switch (kernels) {
 #if TESSARUN_X86_KERNELS
     case FrameScaler::Kernels::Avx512:
@@ -514,8 +515,10 @@ const KernelSet* VectorKernels(FrameScaler::Kernels kernels) {
     case FrameScaler::Kernels::Wasm128:
       return &wasm128::Set;
 #endif
+#if TESSARUN_SSE2_KERNELS
     case FrameScaler::Kernels::Portable:
-      return &portable::Set;
+      return &sse2::Set;
+#endif
     default:
       return nullptr;
   }
@@ -768,8 +771,7 @@ void FrameScaler::Prepare(int sourceWidth, int sourceHeight, int targetWidth, in
                              : Kernels::Portable;
   // The vector kernels work a vector at a time along rows at least that wide, a window of two
   // vectors must hold each target pixel's taps, and they sum tap by tap (see WholeSumFrom).
-  // Where the set asked for cannot, the portable vectors may; where they cannot either, the
-  // plain kernels do.
+  // Where the set asked for cannot, SSE2's may; where they cannot either, the plain kernels do.
   const KernelSet* vectors = VectorKernels(kernels);
   if (!vectors) kernels = Kernels::Portable;
   plan->kernels = &PlainKernels;
