@@ -380,6 +380,7 @@ namespace sse2 {
 #define TESSARUN_TARGET
 constexpr int Lanes = 4;
 constexpr bool SplitIndices = false, CheapMulHi = true, LoadAhead = false;
+constexpr bool PermuteInRegisters = false;
 typedef uint16_t U16 __attribute__((vector_size(16)));
 typedef uint32_t U32 __attribute__((vector_size(16)));
 using Index = U32;
@@ -411,6 +412,7 @@ namespace avx512 {
 #define TESSARUN_TARGET __attribute__((target("avx512f,avx512bw")))
 constexpr int Lanes = 16;
 constexpr bool SplitIndices = false, CheapMulHi = true, LoadAhead = true;
+constexpr bool PermuteInRegisters = true;
 typedef uint16_t U16 __attribute__((vector_size(64)));
 typedef uint32_t U32 __attribute__((vector_size(64)));
 using Index = U32;
@@ -435,6 +437,7 @@ namespace avx2 {
 #define TESSARUN_TARGET __attribute__((target("avx2")))
 constexpr int Lanes = 8;
 constexpr bool SplitIndices = true, CheapMulHi = true, LoadAhead = false;
+constexpr bool PermuteInRegisters = true;
 typedef uint16_t U16 __attribute__((vector_size(32)));
 typedef uint32_t U32 __attribute__((vector_size(32)));
 using Index = U32;
@@ -476,6 +479,7 @@ namespace wasm128 {
 #define TESSARUN_TARGET
 constexpr int Lanes = 4;
 constexpr bool SplitIndices = false, CheapMulHi = false, LoadAhead = false;
+constexpr bool PermuteInRegisters = true;
 typedef uint16_t U16 __attribute__((vector_size(16)));
 typedef uint32_t U32 __attribute__((vector_size(16)));
 using Index = U32;
