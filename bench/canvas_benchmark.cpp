@@ -13,7 +13,7 @@
 // (BM_Scale/<width>/<height>) as the game does it, with the best kernels on one thread; the
 // same with a second thread where there are two cores (BM_ScaleTwoThreads); with each kernel set, pass
 // order and thread count forced (BM_ScaleWith/<kernels>/<order>/<threads>/<width>/<height>,
-// kernels 1 plain C++, 2 AVX2, 3 AVX-512; order 1 vertical first, 2 horizontal first); and
+// kernels 1 portable (SSE2), 2 AVX2, 3 AVX-512; order 1 vertical first, 2 horizontal first); and
 // drawing plus scaling together.
 //
 // Run: build/bench/tessarun-canvas-bench   (prints each figure, then the ratio to one copy; with

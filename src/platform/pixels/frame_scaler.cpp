@@ -41,7 +41,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -54,10 +53,14 @@
 #if defined(__GNUC__) && defined(__x86_64__)
 #define TESSARUN_X86_KERNELS 1
 #include <immintrin.h>
-#define TESSARUN_AVX2 __attribute__((target("avx2")))
-#define TESSARUN_AVX512 __attribute__((target("avx512f,avx512bw")))
 #else
 #define TESSARUN_X86_KERNELS 0
+#endif
+#if defined(__SSE2__)
+#define TESSARUN_SSE2_KERNELS 1
+#include <emmintrin.h>
+#else
+#define TESSARUN_SSE2_KERNELS 0
 #endif
 #if defined(__wasm_simd128__)
 #define TESSARUN_WASM_KERNELS 1
@@ -264,847 +267,196 @@ struct KernelSet {
                              const uint16_t* weights, int taps, int width, uint32_t* out);
   // One source pixel per target pixel (every tap alone).
   void (*gather)(const Axis& axis, const Blocks& blocks, const uint32_t* row, uint32_t* out);
+  int lanes;          // pixels to a vector
+  bool splitIndices;  // the form of the positions in the tables (see Blocks)
 };
 
 // ---------------------------------------------------------------------------------------------
-// Plain C++: any processor, and frames too small for the vector kernels.
+// Plain C++: frames too small for a vector, and sums taken whole (see WholeSumFrom), on any
+// processor. A pixel at a time, so that the byte order does not matter.
 
-// The vertical passes are plain loops over arrays of 16-bit values, which compilers vectorise
-// (pmulhuw on any x86-64, the like on other processors): the pixels' even bytes (blue, red) are
-// the even plane and their odd bytes (green, top) the odd plane, where bytes are in that order.
-
-inline uint16_t FirstPass16(uint8_t channel, uint16_t weight) {
-  return static_cast<uint16_t>(
-      (static_cast<uint32_t>(static_cast<uint16_t>(channel << 8)) * weight) >> 16);
+// A pixel's channels in the order of the planes: blue, green, red, top.
+inline std::array<uint32_t, 4> Channels(uint32_t pixel) {
+  return {pixel & 0xFF, (pixel >> 8) & 0xFF, (pixel >> 16) & 0xFF, pixel >> 24};
 }
-inline uint16_t SecondPass16(uint16_t value, uint16_t weight) {
-  return static_cast<uint16_t>((static_cast<uint32_t>(value) * weight) >> 16);
+inline void StorePlanes(const std::array<uint32_t, 4>& sums, uint16_t* even, uint16_t* odd,
+                        size_t i) {
+  even[2 * i] = static_cast<uint16_t>(sums[0]);
+  odd[2 * i] = static_cast<uint16_t>(sums[1]);
+  even[2 * i + 1] = static_cast<uint16_t>(sums[2]);
+  odd[2 * i + 1] = static_cast<uint16_t>(sums[3]);
+}
+inline std::array<uint32_t, 4> LoadPlanes(const uint16_t* even, const uint16_t* odd, size_t i) {
+  return {even[2 * i], odd[2 * i], even[2 * i + 1], odd[2 * i + 1]};
 }
 
-// Many taps: the exact sum of c * W, floored once (see WholeSumFrom).
-void VerticalFromPixelsWhole(const uint32_t* const* rows, const uint16_t* weights, int taps,
-                             int width, uint16_t* even, uint16_t* odd) {
-  for (int x = 0; x < width; ++x) {
-    uint32_t sums[4] = {0, 0, 0, 0};
-    for (int t = 0; t < taps; ++t)
-      for (int channel = 0; channel < 4; ++channel)
-        sums[channel] += ((rows[t][x] >> (8 * channel)) & 0xFF) * uint32_t{weights[t]};
-    even[2 * x] = static_cast<uint16_t>(sums[0] >> 8);
-    odd[2 * x] = static_cast<uint16_t>(sums[1] >> 8);
-    even[2 * x + 1] = static_cast<uint16_t>(sums[2] >> 8);
-    odd[2 * x + 1] = static_cast<uint16_t>(sums[3] >> 8);
+// The first pass: tap by tap, or the exact sum of c * W floored once.
+std::array<uint32_t, 4> FirstPassSums(const uint32_t* pixels, ptrdiff_t step,
+                                      const uint16_t* weights, int taps) {
+  std::array<uint32_t, 4> sums{};
+  const bool whole = taps >= WholeSumFrom;
+  for (int t = 0; t < taps; ++t) {
+    const std::array<uint32_t, 4> channels = Channels(pixels[t * step]);
+    for (int c = 0; c < 4; ++c)
+      sums[c] += whole ? channels[c] * weights[t] : FirstPass(channels[c], weights[t]);
   }
+  if (whole)
+    for (uint32_t& sum : sums) sum >>= 8;
+  return sums;
 }
 
-void VerticalFromPixelsPortable(const uint32_t* const* rows, const uint16_t* weights, int taps,
-                                int width, uint16_t* even, uint16_t* odd, const uint32_t* const*,
-                                int) {
-  if (taps >= WholeSumFrom) return VerticalFromPixelsWhole(rows, weights, taps, width, even, odd);
-  if constexpr (std::endian::native == std::endian::little) {
-    const int values = 2 * width;
-    for (int t = 0; t < taps; ++t) {
-      const auto* bytes = reinterpret_cast<const uint8_t*>(rows[t]);
-      const uint16_t weight = weights[t];
-      if (t == 0) {
-        for (int i = 0; i < values; ++i) {
-          even[i] = FirstPass16(bytes[2 * i], weight);
-          odd[i] = FirstPass16(bytes[2 * i + 1], weight);
-        }
-      } else {
-        for (int i = 0; i < values; ++i) {
-          even[i] = static_cast<uint16_t>(even[i] + FirstPass16(bytes[2 * i], weight));
-          odd[i] = static_cast<uint16_t>(odd[i] + FirstPass16(bytes[2 * i + 1], weight));
-        }
-      }
-    }
-  } else {
-    for (int x = 0; x < width; ++x) {
-      uint32_t blue = 0, green = 0, red = 0, top = 0;
-      for (int t = 0; t < taps; ++t) {
-        const uint32_t pixel = rows[t][x], weight = weights[t];
-        blue += FirstPass(pixel & 0xFF, weight);
-        green += FirstPass((pixel >> 8) & 0xFF, weight);
-        red += FirstPass((pixel >> 16) & 0xFF, weight);
-        top += FirstPass(pixel >> 24, weight);
-      }
-      even[2 * x] = static_cast<uint16_t>(blue);
-      even[2 * x + 1] = static_cast<uint16_t>(red);
-      odd[2 * x] = static_cast<uint16_t>(green);
-      odd[2 * x + 1] = static_cast<uint16_t>(top);
-    }
+// The second pass, from the planes: tap by tap, or the exact sum of a * W floored once.
+template <typename Planes>
+uint32_t SecondPassPixel(Planes planes, const uint16_t* weights, int taps) {
+  std::array<uint64_t, 4> sums{};
+  const bool whole = taps >= WholeSumFrom;
+  for (int t = 0; t < taps; ++t) {
+    const std::array<uint32_t, 4> values = planes(t);
+    for (int c = 0; c < 4; ++c)
+      sums[c] += whole ? uint64_t{values[c]} * weights[t] : SecondPass(values[c], weights[t]);
   }
+  if (whole)
+    for (uint64_t& sum : sums) sum >>= 16;
+  return Pack(static_cast<uint32_t>(sums[0]), static_cast<uint32_t>(sums[1]),
+              static_cast<uint32_t>(sums[2]), static_cast<uint32_t>(sums[3]));
 }
 
-void HorizontalFromPlanesPortable(const Axis& axis, const Blocks&, const uint16_t* even,
-                                  const uint16_t* odd, uint32_t* out) {
+void VerticalFromPixelsPlain(const uint32_t* const* rows, const uint16_t* weights, int taps,
+                             int width, uint16_t* even, uint16_t* odd, const uint32_t* const*,
+                             int) {
+  // The rows as one column of pixels: their distance apart.
+  const ptrdiff_t step = taps > 1 ? rows[1] - rows[0] : 0;
+  for (int x = 0; x < width; ++x)
+    StorePlanes(FirstPassSums(rows[0] + x, step, weights, taps), even, odd,
+                static_cast<size_t>(x));
+}
+
+void HorizontalFromPlanesPlain(const Axis& axis, const Blocks&, const uint16_t* even,
+                               const uint16_t* odd, uint32_t* out) {
   const int width = static_cast<int>(axis.first.size());
-  for (int i = 0; i < width; ++i) {
-    uint32_t blue = 0, green = 0, red = 0, top = 0;
-    const uint16_t* weight = axis.Weights(i);
-    if (axis.Count(i) >= WholeSumFrom) {
-      uint64_t sums[4] = {0, 0, 0, 0};
-      for (int t = 0; t < axis.Count(i); ++t) {
-        const size_t j = static_cast<size_t>(axis.First(i) + t);
-        sums[0] += uint64_t{even[2 * j]} * weight[t];
-        sums[1] += uint64_t{odd[2 * j]} * weight[t];
-        sums[2] += uint64_t{even[2 * j + 1]} * weight[t];
-        sums[3] += uint64_t{odd[2 * j + 1]} * weight[t];
-      }
-      out[i] = Pack(static_cast<uint32_t>(sums[0] >> 16), static_cast<uint32_t>(sums[1] >> 16),
-                    static_cast<uint32_t>(sums[2] >> 16), static_cast<uint32_t>(sums[3] >> 16));
-      continue;
-    }
-    for (int t = 0; t < axis.Count(i); ++t) {
-      const size_t j = static_cast<size_t>(axis.First(i) + t);
-      blue += SecondPass(even[2 * j], weight[t]);
-      red += SecondPass(even[2 * j + 1], weight[t]);
-      green += SecondPass(odd[2 * j], weight[t]);
-      top += SecondPass(odd[2 * j + 1], weight[t]);
-    }
-    out[i] = Pack(blue, green, red, top);
-  }
+  for (int i = 0; i < width; ++i)
+    out[i] = SecondPassPixel(
+        [&](int t) { return LoadPlanes(even, odd, static_cast<size_t>(axis.First(i) + t)); },
+        axis.Weights(i), axis.Count(i));
 }
 
-void HorizontalFromPixelsPortable(const Axis& axis, const Blocks&, const uint32_t* row,
-                                  uint16_t* even, uint16_t* odd, const uint32_t*) {
+void HorizontalFromPixelsPlain(const Axis& axis, const Blocks&, const uint32_t* row,
+                               uint16_t* even, uint16_t* odd, const uint32_t*) {
   const int width = static_cast<int>(axis.first.size());
-  for (int i = 0; i < width; ++i) {
-    uint32_t blue = 0, green = 0, red = 0, top = 0;
-    const uint16_t* weight = axis.Weights(i);
-    if (axis.Count(i) >= WholeSumFrom) {
-      for (int t = 0; t < axis.Count(i); ++t) {
-        const uint32_t pixel = row[axis.First(i) + t];
-        blue += (pixel & 0xFF) * uint32_t{weight[t]};
-        green += ((pixel >> 8) & 0xFF) * uint32_t{weight[t]};
-        red += ((pixel >> 16) & 0xFF) * uint32_t{weight[t]};
-        top += (pixel >> 24) * uint32_t{weight[t]};
-      }
-      blue >>= 8, green >>= 8, red >>= 8, top >>= 8;
-    } else {
-      for (int t = 0; t < axis.Count(i); ++t) {
-        const uint32_t pixel = row[axis.First(i) + t];
-        blue += FirstPass(pixel & 0xFF, weight[t]);
-        green += FirstPass((pixel >> 8) & 0xFF, weight[t]);
-        red += FirstPass((pixel >> 16) & 0xFF, weight[t]);
-        top += FirstPass(pixel >> 24, weight[t]);
-      }
-    }
-    even[2 * i] = static_cast<uint16_t>(blue);
-    even[2 * i + 1] = static_cast<uint16_t>(red);
-    odd[2 * i] = static_cast<uint16_t>(green);
-    odd[2 * i + 1] = static_cast<uint16_t>(top);
-  }
+  for (int i = 0; i < width; ++i)
+    StorePlanes(FirstPassSums(row + axis.First(i), 1, axis.Weights(i), axis.Count(i)), even, odd,
+                static_cast<size_t>(i));
 }
 
-template <int Taps>
-void VerticalFromPlanesPortableTaps(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
-                                    const uint16_t* weights, int taps, int width, uint32_t* out) {
-  const int count = Taps > 0 ? Taps : taps;
-  for (int x = 0; x < width; ++x) {
-    uint16_t blue = 0, green = 0, red = 0, top = 0;
-    for (int t = 0; t < count; ++t) {
-      blue = static_cast<uint16_t>(blue + SecondPass16(evenRows[t][2 * x], weights[t]));
-      red = static_cast<uint16_t>(red + SecondPass16(evenRows[t][2 * x + 1], weights[t]));
-      green = static_cast<uint16_t>(green + SecondPass16(oddRows[t][2 * x], weights[t]));
-      top = static_cast<uint16_t>(top + SecondPass16(oddRows[t][2 * x + 1], weights[t]));
-    }
-    out[x] = Pack(blue, green, red, top);
-  }
-}
-
-// Many taps: the exact sum of a * W, floored once (see WholeSumFrom).
-void VerticalFromPlanesWhole(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
+void VerticalFromPlanesPlain(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
                              const uint16_t* weights, int taps, int width, uint32_t* out) {
-  for (int x = 0; x < width; ++x) {
-    uint64_t sums[4] = {0, 0, 0, 0};
-    for (int t = 0; t < taps; ++t) {
-      sums[0] += uint64_t{evenRows[t][2 * x]} * weights[t];
-      sums[1] += uint64_t{oddRows[t][2 * x]} * weights[t];
-      sums[2] += uint64_t{evenRows[t][2 * x + 1]} * weights[t];
-      sums[3] += uint64_t{oddRows[t][2 * x + 1]} * weights[t];
-    }
-    out[x] = Pack(static_cast<uint32_t>(sums[0] >> 16), static_cast<uint32_t>(sums[1] >> 16),
-                  static_cast<uint32_t>(sums[2] >> 16), static_cast<uint32_t>(sums[3] >> 16));
-  }
+  for (int x = 0; x < width; ++x)
+    out[x] = SecondPassPixel(
+        [&](int t) { return LoadPlanes(evenRows[t], oddRows[t], static_cast<size_t>(x)); },
+        weights, taps);
 }
 
-void VerticalFromPlanesPortable(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
-                                const uint16_t* weights, int taps, int width, uint32_t* out) {
-  if (taps >= WholeSumFrom)
-    return VerticalFromPlanesWhole(evenRows, oddRows, weights, taps, width, out);
-  switch (taps) {
-    case 1:
-      return VerticalFromPlanesPortableTaps<1>(evenRows, oddRows, weights, taps, width, out);
-    case 2:
-      return VerticalFromPlanesPortableTaps<2>(evenRows, oddRows, weights, taps, width, out);
-    case 3:
-      return VerticalFromPlanesPortableTaps<3>(evenRows, oddRows, weights, taps, width, out);
-    default:
-      return VerticalFromPlanesPortableTaps<0>(evenRows, oddRows, weights, taps, width, out);
-  }
-}
-
-void GatherPortable(const Axis& axis, const Blocks&, const uint32_t* row, uint32_t* out) {
+void GatherPlain(const Axis& axis, const Blocks&, const uint32_t* row, uint32_t* out) {
   const int width = static_cast<int>(axis.first.size());
   for (int i = 0; i < width; ++i) out[i] = row[axis.First(i)];
 }
 
-constexpr KernelSet PortableKernels{VerticalFromPixelsPortable, HorizontalFromPlanesPortable,
-                                    HorizontalFromPixelsPortable, VerticalFromPlanesPortable,
-                                    GatherPortable};
+constexpr KernelSet PlainKernels{VerticalFromPixelsPlain, HorizontalFromPlanesPlain,
+                                 HorizontalFromPixelsPlain, VerticalFromPlanesPlain, GatherPlain,
+                                 1, false};
+
+// ---------------------------------------------------------------------------------------------
+// The vector kernels (frame_kernels.inc), once for each instruction set: what differs between
+// them first. The planes are the pixels' 16-bit halves, so these sets need the byte order of
+// x86 and WebAssembly. Portable (no AVX2) takes SSE2's where there is SSE2, the plain kernels
+// elsewhere (in a browser too, where they are what the SIMD kernels are checked against).
+
+#if TESSARUN_SSE2_KERNELS
+
+// SSE2, which every x86-64 processor has (those without AVX2): 4 pixels a vector, through the
+// compiler's vector types alone but the multiply. SSE2 has no permute across lanes by a
+// vector: the window's pixels are picked one by one.
+namespace sse2 {
+#define TESSARUN_TARGET
+constexpr int Lanes = 4;
+constexpr bool SplitIndices = false, CheapMulHi = true, LoadAhead = false;
+constexpr bool PermuteInRegisters = false;
+typedef uint16_t U16 __attribute__((vector_size(16)));
+typedef uint32_t U32 __attribute__((vector_size(16)));
+using Index = U32;
+inline U16 MulHi(U16 a, U16 b) {
+  return reinterpret_cast<U16>(
+      _mm_mulhi_epu16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+}
+inline Index Indices(U32 table) { return table; }
+inline Index NextTap(Index position) { return position + 1; }
+inline U32 Gather(U32 low, U32 high, Index position) {
+  uint32_t window[2 * Lanes];
+  std::memcpy(window, &low, sizeof low);
+  std::memcpy(window + Lanes, &high, sizeof high);
+  U32 picked;
+  for (int lane = 0; lane < Lanes; ++lane) picked[lane] = window[position[lane]];
+  return picked;
+}
+#include "platform/pixels/frame_kernels.inc"
+#undef TESSARUN_TARGET
+}  // namespace sse2
+
+#endif  // TESSARUN_SSE2_KERNELS
 
 #if TESSARUN_X86_KERNELS
 
-// How many pixels `row` lies past the start of an aligned piece of `bytes`.
-inline int PastLine(const uint32_t* row, int bytes) {
-  return static_cast<int>(reinterpret_cast<uintptr_t>(row) % static_cast<uintptr_t>(bytes) / 4);
+// AVX-512: 16 pixels a vector; the window of 32 source pixels is gathered by one two-register
+// permute (vpermt2d).
+namespace avx512 {
+#define TESSARUN_TARGET __attribute__((target("avx512f,avx512bw")))
+constexpr int Lanes = 16;
+constexpr bool SplitIndices = false, CheapMulHi = true, LoadAhead = true;
+constexpr bool PermuteInRegisters = true;
+typedef uint16_t U16 __attribute__((vector_size(64)));
+typedef uint32_t U32 __attribute__((vector_size(64)));
+using Index = U32;
+TESSARUN_TARGET inline U16 MulHi(U16 a, U16 b) {
+  return reinterpret_cast<U16>(
+      _mm512_mulhi_epu16(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
 }
-
-// ---------------------------------------------------------------------------------------------
-// AVX-512: 16 pixels a vector; the horizontal window of 32 source pixels is gathered by one
-// two-register permute (vpermt2d).
-//
-// The horizontal kernels load each block's window and table one block ahead. A block's work is
-// a long chain (table, window, permute, multiply, sums, packing) and its loads otherwise wait
-// in the scheduler in front of that chain; loaded early, blocks overlap and the loop runs
-// nearly half again as fast on this machine.
-
-TESSARUN_AVX512 inline __m512i Pack512(__m512i even, __m512i odd) {
-  const __m512i bias = _mm512_set1_epi16(static_cast<int16_t>(RoundBias));
-  const __m512i high = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
-  return _mm512_or_si512(_mm512_srli_epi16(_mm512_add_epi16(even, bias), 8),
-                         _mm512_and_si512(_mm512_add_epi16(odd, bias), high));
+TESSARUN_TARGET inline Index Indices(U32 table) { return table; }
+TESSARUN_TARGET inline Index NextTap(Index position) { return position + 1; }
+TESSARUN_TARGET inline U32 Gather(U32 low, U32 high, Index position) {
+  return reinterpret_cast<U32>(_mm512_permutex2var_epi32(reinterpret_cast<__m512i>(low),
+                                                         reinterpret_cast<__m512i>(position),
+                                                         reinterpret_cast<__m512i>(high)));
 }
+#include "platform/pixels/frame_kernels.inc"
+#undef TESSARUN_TARGET
+}  // namespace avx512
 
-// One tap of the first pass on 16 pixels.
-TESSARUN_AVX512 inline void FirstPass512(__m512i pixels, __m512i weight, __m512i& even,
-                                         __m512i& odd) {
-  const __m512i high = _mm512_set1_epi16(static_cast<int16_t>(0xFF00));
-  even = _mm512_add_epi16(even, _mm512_mulhi_epu16(_mm512_slli_epi16(pixels, 8), weight));
-  odd = _mm512_add_epi16(odd, _mm512_mulhi_epu16(_mm512_and_si512(pixels, high), weight));
+// AVX2: 8 pixels a vector; the window of 16 source pixels is gathered by a permute of each half
+// and a blend on the position's sign bit (see Blocks).
+namespace avx2 {
+#define TESSARUN_TARGET __attribute__((target("avx2")))
+constexpr int Lanes = 8;
+constexpr bool SplitIndices = true, CheapMulHi = true, LoadAhead = false;
+constexpr bool PermuteInRegisters = true;
+typedef uint16_t U16 __attribute__((vector_size(32)));
+typedef uint32_t U32 __attribute__((vector_size(32)));
+using Index = U32;
+TESSARUN_TARGET inline U16 MulHi(U16 a, U16 b) {
+  return reinterpret_cast<U16>(
+      _mm256_mulhi_epu16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
 }
-
-TESSARUN_AVX512 inline __mmask16 FirstLanes512(int count) {
-  return static_cast<__mmask16>((1u << count) - 1);
+TESSARUN_TARGET inline Index Indices(U32 table) { return table; }
+TESSARUN_TARGET inline Index NextTap(Index position) { return position + 0x10000001u; }
+TESSARUN_TARGET inline U32 Gather(U32 low, U32 high, Index position) {
+  const __m256i index = reinterpret_cast<__m256i>(position);
+  return reinterpret_cast<U32>(_mm256_blendv_ps(
+      _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(low), index)),
+      _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(reinterpret_cast<__m256i>(high), index)),
+      _mm256_castsi256_ps(index)));
 }
-
-// A block's table in registers: the first taps' positions and the weights, the last made up.
-template <int Layers>
-struct Taps512 {
-  __m512i position;
-  __m512i weight[Layers];
-};
-
-template <int Layers>
-TESSARUN_AVX512 inline void LoadTaps512(const Blocks& blocks, const Blocks::Block& block,
-                                        Taps512<Layers>& taps) {
-  const uint32_t* table = blocks.data.Get() + block.table;
-  taps.position = _mm512_load_si512(table);
-  if constexpr (Layers == 1) {
-    taps.weight[0] = _mm512_load_si512(table + 16);
-  } else {
-    __m512i sum = _mm512_setzero_si512();
-    for (int k = 0; k < Layers - 1; ++k) {
-      taps.weight[k] = _mm512_load_si512(table + 16 * (k + 1));
-      sum = _mm512_add_epi16(sum, taps.weight[k]);
-    }
-    taps.weight[Layers - 1] = _mm512_sub_epi16(_mm512_setzero_si512(), sum);
-  }
-}
-
-TESSARUN_AVX512 inline __m512i NextTap512(__m512i position) {
-  return _mm512_add_epi32(position, _mm512_set1_epi32(1));
-}
-
-template <int Taps>
-TESSARUN_AVX512 inline void VerticalFromPixelsVector512(const uint32_t* const* rows,
-                                                        const __m512i* weights, int x,
-                                                        uint16_t* even, uint16_t* odd) {
-  __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
-  for (int t = 0; t < Taps; ++t)
-    FirstPass512(_mm512_loadu_si512(rows[t] + x), weights[t], sumEven, sumOdd);
-  _mm512_storeu_si512(even + 2 * x, sumEven);
-  _mm512_storeu_si512(odd + 2 * x, sumOdd);
-}
-
-template <int Taps>
-TESSARUN_AVX512 void VerticalFromPixels512Taps(const uint32_t* const* rows, const uint16_t* weights,
-                                               int width, uint16_t* even, uint16_t* odd,
-                                               const uint32_t* const* upcoming, int upcomingRows) {
-  __m512i w[Taps];
-  for (int t = 0; t < Taps; ++t) w[t] = _mm512_set1_epi16(static_cast<int16_t>(weights[t]));
-  // The first vector as it falls, the rest on whole cache lines of the rows (and of the
-  // planes, which the caller places alike; see Plan::Skew).
-  int x = 0;
-  if (const int past = PastLine(rows[0], 64)) {
-    VerticalFromPixelsVector512<Taps>(rows, w, 0, even, odd);
-    x = 16 - past;
-  }
-  for (; x + 16 <= width; x += 16) {
-    VerticalFromPixelsVector512<Taps>(rows, w, x, even, odd);
-    for (int r = 0; r < upcomingRows; ++r) __builtin_prefetch(upcoming[r] + x);
-  }
-  // The last vector overlaps the one before: the same values again.
-  if (x < width) VerticalFromPixelsVector512<Taps>(rows, w, width - 16, even, odd);
-}
-
-// Any number of taps, for shrinking by more than about half.
-TESSARUN_AVX512 void VerticalFromPixels512Any(const uint32_t* const* rows, const uint16_t* weights,
-                                              int taps, int width, uint16_t* even, uint16_t* odd) {
-  for (int x = 0;; x += 16) {
-    x = std::min(x, width - 16);
-    __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
-    for (int t = 0; t < taps; ++t)
-      FirstPass512(_mm512_loadu_si512(rows[t] + x),
-                   _mm512_set1_epi16(static_cast<int16_t>(weights[t])), sumEven, sumOdd);
-    _mm512_storeu_si512(even + 2 * x, sumEven);
-    _mm512_storeu_si512(odd + 2 * x, sumOdd);
-    if (x == width - 16) break;
-  }
-}
-
-TESSARUN_AVX512 void VerticalFromPixels512(const uint32_t* const* rows, const uint16_t* weights,
-                                           int taps, int width, uint16_t* even, uint16_t* odd,
-                                           const uint32_t* const* upcoming, int upcomingRows) {
-  switch (taps) {
-    case 1:
-      return VerticalFromPixels512Taps<1>(rows, weights, width, even, odd, upcoming, upcomingRows);
-    case 2:
-      return VerticalFromPixels512Taps<2>(rows, weights, width, even, odd, upcoming, upcomingRows);
-    case 3:
-      return VerticalFromPixels512Taps<3>(rows, weights, width, even, odd, upcoming, upcomingRows);
-    default:
-      return VerticalFromPixels512Any(rows, weights, taps, width, even, odd);
-  }
-}
-
-template <int Layers>
-struct PlaneBlock512 {
-  __m512i even0, even1, odd0, odd1;
-  Taps512<Layers> taps;
-};
-
-template <int Layers>
-TESSARUN_AVX512 inline void LoadPlaneBlock512(const Blocks& blocks, const Blocks::Block& block,
-                                              const uint16_t* even, const uint16_t* odd,
-                                              PlaneBlock512<Layers>& loaded) {
-  loaded.even0 = _mm512_loadu_si512(even + 2 * block.window);
-  loaded.even1 = _mm512_loadu_si512(even + 2 * block.window + 32);
-  loaded.odd0 = _mm512_loadu_si512(odd + 2 * block.window);
-  loaded.odd1 = _mm512_loadu_si512(odd + 2 * block.window + 32);
-  LoadTaps512<Layers>(blocks, block, loaded.taps);
-}
-
-template <int Layers>
-TESSARUN_AVX512 void HorizontalFromPlanes512Layers(const Axis& axis, const Blocks& blocks,
-                                                   const uint16_t* even, const uint16_t* odd,
-                                                   uint32_t* out) {
-  const int width = static_cast<int>(axis.first.size());
-  const Blocks::Block* list = blocks.list.data();
-  const size_t count = blocks.list.size();
-  PlaneBlock512<Layers> next;
-  LoadPlaneBlock512<Layers>(blocks, list[0], even, odd, next);
-  for (size_t b = 0; b < count; ++b) {
-    const PlaneBlock512<Layers> now = next;
-    LoadPlaneBlock512<Layers>(blocks, list[std::min(b + 1, count - 1)], even, odd, next);
-    __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
-    __m512i position = now.taps.position;
-    for (int k = 0; k < Layers; ++k, position = NextTap512(position)) {
-      const __m512i weight = now.taps.weight[k];
-      sumEven = _mm512_add_epi16(
-          sumEven,
-          _mm512_mulhi_epu16(_mm512_permutex2var_epi32(now.even0, position, now.even1), weight));
-      sumOdd = _mm512_add_epi16(
-          sumOdd,
-          _mm512_mulhi_epu16(_mm512_permutex2var_epi32(now.odd0, position, now.odd1), weight));
-    }
-    const __m512i pixels = Pack512(sumEven, sumOdd);
-    // A block short of a vector leaves lanes the next block writes over; only at the row's
-    // end must nothing be written past it.
-    const Blocks::Block& block = list[b];
-    if (block.target + 16 <= width)
-      _mm512_storeu_si512(out + block.target, pixels);
-    else
-      _mm512_mask_storeu_epi32(out + block.target, FirstLanes512(block.count), pixels);
-  }
-}
-
-// Any number of layers, for shrinking by more than about half: the same without loading ahead.
-TESSARUN_AVX512 void HorizontalFromPlanes512Any(const Axis& axis, const Blocks& blocks,
-                                                const uint16_t* even, const uint16_t* odd,
-                                                uint32_t* out) {
-  const int width = static_cast<int>(axis.first.size());
-  for (const Blocks::Block& block : blocks.list) {
-    const uint32_t* table = blocks.data.Get() + block.table;
-    const __m512i even0 = _mm512_loadu_si512(even + 2 * block.window);
-    const __m512i even1 = _mm512_loadu_si512(even + 2 * block.window + 32);
-    const __m512i odd0 = _mm512_loadu_si512(odd + 2 * block.window);
-    const __m512i odd1 = _mm512_loadu_si512(odd + 2 * block.window + 32);
-    __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
-    __m512i position = _mm512_load_si512(table), weightSum = _mm512_setzero_si512();
-    for (int k = 0; k < blocks.layers; ++k, position = NextTap512(position)) {
-      const __m512i weight = k < blocks.layers - 1
-                                 ? _mm512_load_si512(table + 16 * (k + 1))
-                                 : _mm512_sub_epi16(_mm512_setzero_si512(), weightSum);
-      weightSum = _mm512_add_epi16(weightSum, weight);
-      sumEven = _mm512_add_epi16(
-          sumEven, _mm512_mulhi_epu16(_mm512_permutex2var_epi32(even0, position, even1), weight));
-      sumOdd = _mm512_add_epi16(
-          sumOdd, _mm512_mulhi_epu16(_mm512_permutex2var_epi32(odd0, position, odd1), weight));
-    }
-    const __m512i pixels = Pack512(sumEven, sumOdd);
-    if (block.target + 16 <= width)
-      _mm512_storeu_si512(out + block.target, pixels);
-    else
-      _mm512_mask_storeu_epi32(out + block.target, FirstLanes512(block.count), pixels);
-  }
-}
-
-TESSARUN_AVX512 void HorizontalFromPlanes512(const Axis& axis, const Blocks& blocks,
-                                             const uint16_t* even, const uint16_t* odd,
-                                             uint32_t* out) {
-  switch (blocks.layers) {
-    case 1:
-      return HorizontalFromPlanes512Layers<1>(axis, blocks, even, odd, out);
-    case 2:
-      return HorizontalFromPlanes512Layers<2>(axis, blocks, even, odd, out);
-    case 3:
-      return HorizontalFromPlanes512Layers<3>(axis, blocks, even, odd, out);
-    case 4:
-      return HorizontalFromPlanes512Layers<4>(axis, blocks, even, odd, out);
-    default:
-      return HorizontalFromPlanes512Any(axis, blocks, even, odd, out);
-  }
-}
-
-template <int Layers>
-struct PixelBlock512 {
-  __m512i pixels0, pixels1;
-  Taps512<Layers> taps;
-};
-
-template <int Layers>
-TESSARUN_AVX512 inline void LoadPixelBlock512(const Blocks& blocks, const Blocks::Block& block,
-                                              const uint32_t* row, PixelBlock512<Layers>& loaded) {
-  loaded.pixels0 = _mm512_loadu_si512(row + block.window);
-  loaded.pixels1 = _mm512_loadu_si512(row + block.window + 16);
-  LoadTaps512<Layers>(blocks, block, loaded.taps);
-}
-
-template <int Layers>
-TESSARUN_AVX512 void HorizontalFromPixels512Layers(const Blocks& blocks, const uint32_t* row,
-                                                   uint16_t* even, uint16_t* odd,
-                                                   const uint32_t* upcoming) {
-  const Blocks::Block* list = blocks.list.data();
-  const size_t count = blocks.list.size();
-  PixelBlock512<Layers> next;
-  LoadPixelBlock512<Layers>(blocks, list[0], row, next);
-  for (size_t b = 0; b < count; ++b) {
-    const PixelBlock512<Layers> now = next;
-    LoadPixelBlock512<Layers>(blocks, list[std::min(b + 1, count - 1)], row, next);
-    if (upcoming) __builtin_prefetch(upcoming + list[b].window);
-    __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
-    __m512i position = now.taps.position;
-    for (int k = 0; k < Layers; ++k, position = NextTap512(position))
-      FirstPass512(_mm512_permutex2var_epi32(now.pixels0, position, now.pixels1),
-                   now.taps.weight[k], sumEven, sumOdd);
-    // The rows of planes are padded: a full vector fits past the last pixel.
-    _mm512_storeu_si512(even + 2 * list[b].target, sumEven);
-    _mm512_storeu_si512(odd + 2 * list[b].target, sumOdd);
-  }
-}
-
-TESSARUN_AVX512 void HorizontalFromPixels512Any(const Blocks& blocks, const uint32_t* row,
-                                                uint16_t* even, uint16_t* odd) {
-  for (const Blocks::Block& block : blocks.list) {
-    const uint32_t* table = blocks.data.Get() + block.table;
-    const __m512i pixels0 = _mm512_loadu_si512(row + block.window);
-    const __m512i pixels1 = _mm512_loadu_si512(row + block.window + 16);
-    __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
-    __m512i position = _mm512_load_si512(table), weightSum = _mm512_setzero_si512();
-    for (int k = 0; k < blocks.layers; ++k, position = NextTap512(position)) {
-      const __m512i weight = k < blocks.layers - 1
-                                 ? _mm512_load_si512(table + 16 * (k + 1))
-                                 : _mm512_sub_epi16(_mm512_setzero_si512(), weightSum);
-      weightSum = _mm512_add_epi16(weightSum, weight);
-      FirstPass512(_mm512_permutex2var_epi32(pixels0, position, pixels1), weight, sumEven, sumOdd);
-    }
-    _mm512_storeu_si512(even + 2 * block.target, sumEven);
-    _mm512_storeu_si512(odd + 2 * block.target, sumOdd);
-  }
-}
-
-TESSARUN_AVX512 void HorizontalFromPixels512(const Axis&, const Blocks& blocks, const uint32_t* row,
-                                             uint16_t* even, uint16_t* odd,
-                                             const uint32_t* upcoming) {
-  switch (blocks.layers) {
-    case 1:
-      return HorizontalFromPixels512Layers<1>(blocks, row, even, odd, upcoming);
-    case 2:
-      return HorizontalFromPixels512Layers<2>(blocks, row, even, odd, upcoming);
-    case 3:
-      return HorizontalFromPixels512Layers<3>(blocks, row, even, odd, upcoming);
-    case 4:
-      return HorizontalFromPixels512Layers<4>(blocks, row, even, odd, upcoming);
-    default:
-      return HorizontalFromPixels512Any(blocks, row, even, odd);
-  }
-}
-
-template <int Taps>
-TESSARUN_AVX512 inline __m512i VerticalFromPlanesVector512(const uint16_t* const* evenRows,
-                                                           const uint16_t* const* oddRows,
-                                                           const __m512i* weights, int x) {
-  __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
-  for (int t = 0; t < Taps; ++t) {
-    sumEven = _mm512_add_epi16(
-        sumEven, _mm512_mulhi_epu16(_mm512_loadu_si512(evenRows[t] + 2 * x), weights[t]));
-    sumOdd = _mm512_add_epi16(
-        sumOdd, _mm512_mulhi_epu16(_mm512_loadu_si512(oddRows[t] + 2 * x), weights[t]));
-  }
-  return Pack512(sumEven, sumOdd);
-}
-
-template <int Taps>
-TESSARUN_AVX512 void VerticalFromPlanes512Taps(const uint16_t* const* evenRows,
-                                               const uint16_t* const* oddRows,
-                                               const uint16_t* weights, int width, uint32_t* out) {
-  __m512i w[Taps];
-  for (int t = 0; t < Taps; ++t) w[t] = _mm512_set1_epi16(static_cast<int16_t>(weights[t]));
-  // The first vector as it falls, the rest on whole cache lines of the target row (and of the
-  // planes, which the caller places alike; see Plan::Skew).
-  int x = 0;
-  if (const int past = PastLine(out, 64)) {
-    _mm512_storeu_si512(out, VerticalFromPlanesVector512<Taps>(evenRows, oddRows, w, 0));
-    x = 16 - past;
-  }
-  for (; x + 16 <= width; x += 16)
-    _mm512_storeu_si512(out + x, VerticalFromPlanesVector512<Taps>(evenRows, oddRows, w, x));
-  if (x < width)
-    _mm512_storeu_si512(out + width - 16,
-                        VerticalFromPlanesVector512<Taps>(evenRows, oddRows, w, width - 16));
-}
-
-TESSARUN_AVX512 void VerticalFromPlanes512Any(const uint16_t* const* evenRows,
-                                              const uint16_t* const* oddRows,
-                                              const uint16_t* weights, int taps, int width,
-                                              uint32_t* out) {
-  for (int x = 0;; x += 16) {
-    x = std::min(x, width - 16);
-    __m512i sumEven = _mm512_setzero_si512(), sumOdd = _mm512_setzero_si512();
-    for (int t = 0; t < taps; ++t) {
-      const __m512i weight = _mm512_set1_epi16(static_cast<int16_t>(weights[t]));
-      sumEven = _mm512_add_epi16(
-          sumEven, _mm512_mulhi_epu16(_mm512_loadu_si512(evenRows[t] + 2 * x), weight));
-      sumOdd = _mm512_add_epi16(sumOdd,
-                                _mm512_mulhi_epu16(_mm512_loadu_si512(oddRows[t] + 2 * x), weight));
-    }
-    _mm512_storeu_si512(out + x, Pack512(sumEven, sumOdd));
-    if (x == width - 16) break;
-  }
-}
-
-TESSARUN_AVX512 void VerticalFromPlanes512(const uint16_t* const* evenRows,
-                                           const uint16_t* const* oddRows, const uint16_t* weights,
-                                           int taps, int width, uint32_t* out) {
-  switch (taps) {
-    case 1:
-      return VerticalFromPlanes512Taps<1>(evenRows, oddRows, weights, width, out);
-    case 2:
-      return VerticalFromPlanes512Taps<2>(evenRows, oddRows, weights, width, out);
-    case 3:
-      return VerticalFromPlanes512Taps<3>(evenRows, oddRows, weights, width, out);
-    default:
-      return VerticalFromPlanes512Any(evenRows, oddRows, weights, taps, width, out);
-  }
-}
-
-TESSARUN_AVX512 void Gather512(const Axis& axis, const Blocks& blocks, const uint32_t* row,
-                               uint32_t* out) {
-  const int width = static_cast<int>(axis.first.size());
-  for (const Blocks::Block& block : blocks.list) {
-    const __m512i pixels = _mm512_permutex2var_epi32(
-        _mm512_loadu_si512(row + block.window), _mm512_load_si512(blocks.data.Get() + block.table),
-        _mm512_loadu_si512(row + block.window + 16));
-    if (block.target + 16 <= width)
-      _mm512_storeu_si512(out + block.target, pixels);
-    else
-      _mm512_mask_storeu_epi32(out + block.target, FirstLanes512(block.count), pixels);
-  }
-}
-
-constexpr KernelSet Avx512Kernels{VerticalFromPixels512, HorizontalFromPlanes512,
-                                  HorizontalFromPixels512, VerticalFromPlanes512, Gather512};
-
-// ---------------------------------------------------------------------------------------------
-// AVX2: 8 pixels a vector; the horizontal window of 16 source pixels is gathered by a permute
-// of each half and a blend on the position's sign bit (see Blocks).
-
-TESSARUN_AVX2 inline __m256i Pack256(__m256i even, __m256i odd) {
-  const __m256i bias = _mm256_set1_epi16(static_cast<int16_t>(RoundBias));
-  const __m256i high = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
-  return _mm256_or_si256(_mm256_srli_epi16(_mm256_add_epi16(even, bias), 8),
-                         _mm256_and_si256(_mm256_add_epi16(odd, bias), high));
-}
-
-TESSARUN_AVX2 inline void FirstPass256(__m256i pixels, __m256i weight, __m256i& even,
-                                       __m256i& odd) {
-  const __m256i high = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
-  even = _mm256_add_epi16(even, _mm256_mulhi_epu16(_mm256_slli_epi16(pixels, 8), weight));
-  odd = _mm256_add_epi16(odd, _mm256_mulhi_epu16(_mm256_and_si256(pixels, high), weight));
-}
-
-TESSARUN_AVX2 inline __m256i Gather256(__m256i low, __m256i high, __m256i position) {
-  return _mm256_castps_si256(
-      _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, position)),
-                       _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, position)),
-                       _mm256_castsi256_ps(position)));
-}
-
-TESSARUN_AVX2 inline __m256i NextTap256(__m256i position) {
-  return _mm256_add_epi32(position, _mm256_set1_epi32(0x10000001));
-}
-
-// The lanes below `count` set, for a masked store at a row's end.
-TESSARUN_AVX2 inline __m256i FirstLanes256(int count) {
-  return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-
-TESSARUN_AVX2 inline __m256i Load256(const void* from) {
-  return _mm256_loadu_si256(static_cast<const __m256i*>(from));
-}
-TESSARUN_AVX2 inline void Store256(void* to, __m256i value) {
-  _mm256_storeu_si256(static_cast<__m256i*>(to), value);
-}
-
-// The weight of layer k of a block's table (see Blocks); `sum` adds up those before.
-TESSARUN_AVX2 inline __m256i LayerWeight256(const uint32_t* table, int k, int layers,
-                                            __m256i& sum) {
-  const __m256i weight = layers == 1 || k < layers - 1
-                             ? Load256(table + 8 * (k + 1))
-                             : _mm256_sub_epi16(_mm256_setzero_si256(), sum);
-  sum = _mm256_add_epi16(sum, weight);
-  return weight;
-}
-
-template <int Taps>
-TESSARUN_AVX2 inline void VerticalFromPixelsVector256(const uint32_t* const* rows,
-                                                      const __m256i* weights, int x, uint16_t* even,
-                                                      uint16_t* odd) {
-  __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
-  for (int t = 0; t < Taps; ++t) FirstPass256(Load256(rows[t] + x), weights[t], sumEven, sumOdd);
-  Store256(even + 2 * x, sumEven);
-  Store256(odd + 2 * x, sumOdd);
-}
-
-template <int Taps>
-TESSARUN_AVX2 void VerticalFromPixels256Taps(const uint32_t* const* rows, const uint16_t* weights,
-                                             int width, uint16_t* even, uint16_t* odd,
-                                             const uint32_t* const* upcoming, int upcomingRows) {
-  __m256i w[Taps];
-  for (int t = 0; t < Taps; ++t) w[t] = _mm256_set1_epi16(static_cast<int16_t>(weights[t]));
-  // The first vector as it falls, the rest on whole 32-byte pieces of the rows (and of the
-  // planes, which the caller places alike; see Plan::Skew).
-  int x = 0;
-  if (const int past = PastLine(rows[0], 32)) {
-    VerticalFromPixelsVector256<Taps>(rows, w, 0, even, odd);
-    x = 8 - past;
-  }
-  for (; x + 8 <= width; x += 8) {
-    VerticalFromPixelsVector256<Taps>(rows, w, x, even, odd);
-    for (int r = 0; r < upcomingRows; ++r) __builtin_prefetch(upcoming[r] + x);
-  }
-  if (x < width) VerticalFromPixelsVector256<Taps>(rows, w, width - 8, even, odd);
-}
-
-TESSARUN_AVX2 void VerticalFromPixels256Any(const uint32_t* const* rows, const uint16_t* weights,
-                                            int taps, int width, uint16_t* even, uint16_t* odd) {
-  for (int x = 0;; x += 8) {
-    x = std::min(x, width - 8);
-    __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
-    for (int t = 0; t < taps; ++t)
-      FirstPass256(Load256(rows[t] + x), _mm256_set1_epi16(static_cast<int16_t>(weights[t])),
-                   sumEven, sumOdd);
-    Store256(even + 2 * x, sumEven);
-    Store256(odd + 2 * x, sumOdd);
-    if (x == width - 8) break;
-  }
-}
-
-TESSARUN_AVX2 void VerticalFromPixels256(const uint32_t* const* rows, const uint16_t* weights,
-                                         int taps, int width, uint16_t* even, uint16_t* odd,
-                                         const uint32_t* const* upcoming, int upcomingRows) {
-  switch (taps) {
-    case 1:
-      return VerticalFromPixels256Taps<1>(rows, weights, width, even, odd, upcoming, upcomingRows);
-    case 2:
-      return VerticalFromPixels256Taps<2>(rows, weights, width, even, odd, upcoming, upcomingRows);
-    case 3:
-      return VerticalFromPixels256Taps<3>(rows, weights, width, even, odd, upcoming, upcomingRows);
-    default:
-      return VerticalFromPixels256Any(rows, weights, taps, width, even, odd);
-  }
-}
-
-template <int Layers>
-TESSARUN_AVX2 void HorizontalFromPlanes256Layers(const Axis& axis, const Blocks& blocks,
-                                                 const uint16_t* even, const uint16_t* odd,
-                                                 uint32_t* out) {
-  const int width = static_cast<int>(axis.first.size());
-  const int layers = Layers > 0 ? Layers : blocks.layers;
-  for (const Blocks::Block& block : blocks.list) {
-    const uint32_t* table = blocks.data.Get() + block.table;
-    const __m256i even0 = Load256(even + 2 * block.window);
-    const __m256i even1 = Load256(even + 2 * block.window + 16);
-    const __m256i odd0 = Load256(odd + 2 * block.window);
-    const __m256i odd1 = Load256(odd + 2 * block.window + 16);
-    __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
-    __m256i position = Load256(table), weightSum = _mm256_setzero_si256();
-    for (int k = 0; k < layers; ++k, position = NextTap256(position)) {
-      const __m256i weight = LayerWeight256(table, k, layers, weightSum);
-      sumEven =
-          _mm256_add_epi16(sumEven, _mm256_mulhi_epu16(Gather256(even0, even1, position), weight));
-      sumOdd =
-          _mm256_add_epi16(sumOdd, _mm256_mulhi_epu16(Gather256(odd0, odd1, position), weight));
-    }
-    const __m256i pixels = Pack256(sumEven, sumOdd);
-    if (block.target + 8 <= width)
-      Store256(out + block.target, pixels);
-    else
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + block.target), FirstLanes256(block.count),
-                             pixels);
-  }
-}
-
-TESSARUN_AVX2 void HorizontalFromPlanes256(const Axis& axis, const Blocks& blocks,
-                                           const uint16_t* even, const uint16_t* odd,
-                                           uint32_t* out) {
-  switch (blocks.layers) {
-    case 1:
-      return HorizontalFromPlanes256Layers<1>(axis, blocks, even, odd, out);
-    case 2:
-      return HorizontalFromPlanes256Layers<2>(axis, blocks, even, odd, out);
-    case 3:
-      return HorizontalFromPlanes256Layers<3>(axis, blocks, even, odd, out);
-    default:
-      return HorizontalFromPlanes256Layers<0>(axis, blocks, even, odd, out);
-  }
-}
-
-template <int Layers>
-TESSARUN_AVX2 void HorizontalFromPixels256Layers(const Blocks& blocks, const uint32_t* row,
-                                                 uint16_t* even, uint16_t* odd,
-                                                 const uint32_t* upcoming) {
-  const int layers = Layers > 0 ? Layers : blocks.layers;
-  for (const Blocks::Block& block : blocks.list) {
-    const uint32_t* table = blocks.data.Get() + block.table;
-    const __m256i pixels0 = Load256(row + block.window);
-    const __m256i pixels1 = Load256(row + block.window + 8);
-    if (upcoming) __builtin_prefetch(upcoming + block.window);
-    __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
-    __m256i position = Load256(table), weightSum = _mm256_setzero_si256();
-    for (int k = 0; k < layers; ++k, position = NextTap256(position))
-      FirstPass256(Gather256(pixels0, pixels1, position),
-                   LayerWeight256(table, k, layers, weightSum), sumEven, sumOdd);
-    Store256(even + 2 * block.target, sumEven);
-    Store256(odd + 2 * block.target, sumOdd);
-  }
-}
-
-TESSARUN_AVX2 void HorizontalFromPixels256(const Axis&, const Blocks& blocks, const uint32_t* row,
-                                           uint16_t* even, uint16_t* odd,
-                                           const uint32_t* upcoming) {
-  switch (blocks.layers) {
-    case 1:
-      return HorizontalFromPixels256Layers<1>(blocks, row, even, odd, upcoming);
-    case 2:
-      return HorizontalFromPixels256Layers<2>(blocks, row, even, odd, upcoming);
-    case 3:
-      return HorizontalFromPixels256Layers<3>(blocks, row, even, odd, upcoming);
-    default:
-      return HorizontalFromPixels256Layers<0>(blocks, row, even, odd, upcoming);
-  }
-}
-
-template <int Taps>
-TESSARUN_AVX2 inline __m256i VerticalFromPlanesVector256(const uint16_t* const* evenRows,
-                                                         const uint16_t* const* oddRows,
-                                                         const __m256i* weights, int x) {
-  __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
-  for (int t = 0; t < Taps; ++t) {
-    sumEven =
-        _mm256_add_epi16(sumEven, _mm256_mulhi_epu16(Load256(evenRows[t] + 2 * x), weights[t]));
-    sumOdd = _mm256_add_epi16(sumOdd, _mm256_mulhi_epu16(Load256(oddRows[t] + 2 * x), weights[t]));
-  }
-  return Pack256(sumEven, sumOdd);
-}
-
-template <int Taps>
-TESSARUN_AVX2 void VerticalFromPlanes256Taps(const uint16_t* const* evenRows,
-                                             const uint16_t* const* oddRows,
-                                             const uint16_t* weights, int width, uint32_t* out) {
-  __m256i w[Taps];
-  for (int t = 0; t < Taps; ++t) w[t] = _mm256_set1_epi16(static_cast<int16_t>(weights[t]));
-  // The first vector as it falls, the rest on whole 32-byte pieces of the target row (and of
-  // the planes, which the caller places alike; see Plan::Skew).
-  int x = 0;
-  if (const int past = PastLine(out, 32)) {
-    Store256(out, VerticalFromPlanesVector256<Taps>(evenRows, oddRows, w, 0));
-    x = 8 - past;
-  }
-  for (; x + 8 <= width; x += 8)
-    Store256(out + x, VerticalFromPlanesVector256<Taps>(evenRows, oddRows, w, x));
-  if (x < width)
-    Store256(out + width - 8, VerticalFromPlanesVector256<Taps>(evenRows, oddRows, w, width - 8));
-}
-
-TESSARUN_AVX2 void VerticalFromPlanes256Any(const uint16_t* const* evenRows,
-                                            const uint16_t* const* oddRows, const uint16_t* weights,
-                                            int taps, int width, uint32_t* out) {
-  for (int x = 0;; x += 8) {
-    x = std::min(x, width - 8);
-    __m256i sumEven = _mm256_setzero_si256(), sumOdd = _mm256_setzero_si256();
-    for (int t = 0; t < taps; ++t) {
-      const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(weights[t]));
-      sumEven = _mm256_add_epi16(sumEven, _mm256_mulhi_epu16(Load256(evenRows[t] + 2 * x), weight));
-      sumOdd = _mm256_add_epi16(sumOdd, _mm256_mulhi_epu16(Load256(oddRows[t] + 2 * x), weight));
-    }
-    Store256(out + x, Pack256(sumEven, sumOdd));
-    if (x == width - 8) break;
-  }
-}
-
-TESSARUN_AVX2 void VerticalFromPlanes256(const uint16_t* const* evenRows,
-                                         const uint16_t* const* oddRows, const uint16_t* weights,
-                                         int taps, int width, uint32_t* out) {
-  switch (taps) {
-    case 1:
-      return VerticalFromPlanes256Taps<1>(evenRows, oddRows, weights, width, out);
-    case 2:
-      return VerticalFromPlanes256Taps<2>(evenRows, oddRows, weights, width, out);
-    case 3:
-      return VerticalFromPlanes256Taps<3>(evenRows, oddRows, weights, width, out);
-    default:
-      return VerticalFromPlanes256Any(evenRows, oddRows, weights, taps, width, out);
-  }
-}
-
-TESSARUN_AVX2 void Gather256Row(const Axis& axis, const Blocks& blocks, const uint32_t* row,
-                                uint32_t* out) {
-  const int width = static_cast<int>(axis.first.size());
-  for (const Blocks::Block& block : blocks.list) {
-    const __m256i pixels = Gather256(Load256(row + block.window), Load256(row + block.window + 8),
-                                     Load256(blocks.data.Get() + block.table));
-    if (block.target + 8 <= width)
-      Store256(out + block.target, pixels);
-    else
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + block.target), FirstLanes256(block.count),
-                             pixels);
-  }
-}
-
-constexpr KernelSet Avx2Kernels{VerticalFromPixels256, HorizontalFromPlanes256,
-                                HorizontalFromPixels256, VerticalFromPlanes256, Gather256Row};
+#include "platform/pixels/frame_kernels.inc"
+#undef TESSARUN_TARGET
+}  // namespace avx2
 
 bool HasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
@@ -1118,251 +470,62 @@ bool HasAvx2() { return false; }
 
 #if TESSARUN_WASM_KERNELS
 
-// ---------------------------------------------------------------------------------------------
-// WebAssembly's 128-bit SIMD (the game in a browser): 4 pixels a vector. The horizontal window
-// of 8 source pixels is gathered by a byte swizzle of each half, which gives 0 for an index
-// past its vector, and an or of the two; a pixel's position p picks the bytes 4p to 4p + 3.
-// There is no unsigned multiply keeping the high half: it is made of the two widening
-// multiplies, shifted and narrowed, the same values as pmulhuw. The first pass does without it:
-// a channel c of 8 bits times the weight W = 256 Wh + Wl, over 256, is c Wh + (c Wl >> 8)
-// exactly, two plain 16-bit multiplies.
-
-inline v128_t MulHi128(v128_t a, v128_t b) {
-  return wasm_u16x8_narrow_i32x4(wasm_u32x4_shr(wasm_u32x4_extmul_low_u16x8(a, b), 16),
-                                 wasm_u32x4_shr(wasm_u32x4_extmul_high_u16x8(a, b), 16));
+// WebAssembly's 128-bit SIMD (the game in a browser): 4 pixels a vector. The window of 8 source
+// pixels is gathered by a byte swizzle of each half, which gives 0 for an index past its
+// vector, and an or of the two; a pixel's position p picks the bytes 4p to 4p + 3. There is no
+// unsigned multiply keeping the high half: it is made of the two widening multiplies, shifted
+// and narrowed, and the first pass does without it (see FirstPass).
+namespace wasm128 {
+#define TESSARUN_TARGET
+constexpr int Lanes = 4;
+constexpr bool SplitIndices = false, CheapMulHi = false, LoadAhead = false;
+constexpr bool PermuteInRegisters = true;
+typedef uint16_t U16 __attribute__((vector_size(16)));
+typedef uint32_t U32 __attribute__((vector_size(16)));
+using Index = U32;
+inline U16 MulHi(U16 a, U16 b) {
+  const v128_t x = reinterpret_cast<v128_t>(a), y = reinterpret_cast<v128_t>(b);
+  return reinterpret_cast<U16>(
+      wasm_u16x8_narrow_i32x4(wasm_u32x4_shr(wasm_u32x4_extmul_low_u16x8(x, y), 16),
+                              wasm_u32x4_shr(wasm_u32x4_extmul_high_u16x8(x, y), 16)));
 }
-
-inline v128_t Pack128(v128_t even, v128_t odd) {
-  const v128_t bias = wasm_i16x8_splat(static_cast<int16_t>(RoundBias));
-  const v128_t high = wasm_i16x8_splat(static_cast<int16_t>(0xFF00));
-  return wasm_v128_or(wasm_u16x8_shr(wasm_i16x8_add(even, bias), 8),
-                      wasm_v128_and(wasm_i16x8_add(odd, bias), high));
+inline Index Indices(U32 table) { return table * 0x04040404u + 0x03020100u; }
+inline Index NextTap(Index bytes) { return bytes + 0x04040404u; }
+inline U32 Gather(U32 low, U32 high, Index bytes) {
+  const v128_t index = reinterpret_cast<v128_t>(bytes);
+  return reinterpret_cast<U32>(
+      wasm_v128_or(wasm_i8x16_swizzle(reinterpret_cast<v128_t>(low), index),
+                   wasm_i8x16_swizzle(reinterpret_cast<v128_t>(high),
+                                      wasm_i8x16_sub(index, wasm_i8x16_splat(16)))));
 }
-
-// A weight split into its high and low bytes, for FirstPass128.
-struct Weight128 {
-  v128_t high, low;
-};
-inline Weight128 SplitWeight128(v128_t weight) {
-  return {wasm_u16x8_shr(weight, 8), wasm_v128_and(weight, wasm_i16x8_splat(0xFF))};
-}
-inline Weight128 SplitWeight128(uint16_t weight) {
-  return {wasm_i16x8_splat(static_cast<int16_t>(weight >> 8)),
-          wasm_i16x8_splat(static_cast<int16_t>(weight & 0xFF))};
-}
-
-inline v128_t FirstPassChannels128(v128_t channels, const Weight128& weight) {
-  return wasm_i16x8_add(wasm_i16x8_mul(channels, weight.high),
-                        wasm_u16x8_shr(wasm_i16x8_mul(channels, weight.low), 8));
-}
-
-inline void FirstPass128(v128_t pixels, const Weight128& weight, v128_t& even, v128_t& odd) {
-  even = wasm_i16x8_add(
-      even, FirstPassChannels128(wasm_v128_and(pixels, wasm_i16x8_splat(0xFF)), weight));
-  odd = wasm_i16x8_add(odd, FirstPassChannels128(wasm_u16x8_shr(pixels, 8), weight));
-}
-
-// The swizzle's byte indices for the pixel positions (0 to 7) of a block's table.
-inline v128_t ByteIndices128(v128_t position) {
-  return wasm_i32x4_add(wasm_i32x4_mul(position, wasm_i32x4_splat(0x04040404)),
-                        wasm_i32x4_splat(0x03020100));
-}
-inline v128_t NextTap128(v128_t bytes) { return wasm_i32x4_add(bytes, wasm_i32x4_splat(0x04040404)); }
-
-inline v128_t Gather128(v128_t low, v128_t high, v128_t bytes) {
-  return wasm_v128_or(wasm_i8x16_swizzle(low, bytes),
-                      wasm_i8x16_swizzle(high, wasm_i8x16_sub(bytes, wasm_i8x16_splat(16))));
-}
-
-inline v128_t Load128(const void* from) { return wasm_v128_load(from); }
-inline void Store128(void* to, v128_t value) { wasm_v128_store(to, value); }
-
-// A block's pixels at a row's end: only the first `count` lanes.
-inline void StoreFirstLanes128(uint32_t* to, v128_t pixels, int count) {
-  alignas(16) uint32_t lanes[4];
-  wasm_v128_store(lanes, pixels);
-  for (int lane = 0; lane < count; ++lane) to[lane] = lanes[lane];
-}
-
-// The weight of layer k of a block's table (see Blocks); `sum` adds up those before.
-inline v128_t LayerWeight128(const uint32_t* table, int k, int layers, v128_t& sum) {
-  const v128_t weight = layers == 1 || k < layers - 1 ? Load128(table + 4 * (k + 1))
-                                                      : wasm_i16x8_sub(wasm_i16x8_splat(0), sum);
-  sum = wasm_i16x8_add(sum, weight);
-  return weight;
-}
-
-template <int Taps>
-void VerticalFromPixels128Taps(const uint32_t* const* rows, const uint16_t* weights, int taps,
-                               int width, uint16_t* even, uint16_t* odd) {
-  const int count = Taps > 0 ? Taps : taps;
-  Weight128 w[Taps > 0 ? Taps : WholeSumFrom];
-  for (int t = 0; t < count; ++t) w[t] = SplitWeight128(weights[t]);
-  // The last vector overlaps the one before: the same values again.
-  for (int x = 0;; x += 4) {
-    x = std::min(x, width - 4);
-    v128_t sumEven = wasm_i16x8_splat(0), sumOdd = wasm_i16x8_splat(0);
-    for (int t = 0; t < count; ++t) FirstPass128(Load128(rows[t] + x), w[t], sumEven, sumOdd);
-    Store128(even + 2 * x, sumEven);
-    Store128(odd + 2 * x, sumOdd);
-    if (x == width - 4) break;
-  }
-}
-
-void VerticalFromPixels128(const uint32_t* const* rows, const uint16_t* weights, int taps,
-                           int width, uint16_t* even, uint16_t* odd, const uint32_t* const*, int) {
-  switch (taps) {
-    case 1:
-      return VerticalFromPixels128Taps<1>(rows, weights, taps, width, even, odd);
-    case 2:
-      return VerticalFromPixels128Taps<2>(rows, weights, taps, width, even, odd);
-    case 3:
-      return VerticalFromPixels128Taps<3>(rows, weights, taps, width, even, odd);
-    default:
-      return VerticalFromPixels128Taps<0>(rows, weights, taps, width, even, odd);
-  }
-}
-
-template <int Layers>
-void HorizontalFromPlanes128Layers(const Axis& axis, const Blocks& blocks, const uint16_t* even,
-                                   const uint16_t* odd, uint32_t* out) {
-  const int width = static_cast<int>(axis.first.size());
-  const int layers = Layers > 0 ? Layers : blocks.layers;
-  for (const Blocks::Block& block : blocks.list) {
-    const uint32_t* table = blocks.data.Get() + block.table;
-    const v128_t even0 = Load128(even + 2 * block.window);
-    const v128_t even1 = Load128(even + 2 * block.window + 8);
-    const v128_t odd0 = Load128(odd + 2 * block.window);
-    const v128_t odd1 = Load128(odd + 2 * block.window + 8);
-    v128_t sumEven = wasm_i16x8_splat(0), sumOdd = wasm_i16x8_splat(0);
-    v128_t bytes = ByteIndices128(Load128(table)), weightSum = wasm_i16x8_splat(0);
-    for (int k = 0; k < layers; ++k, bytes = NextTap128(bytes)) {
-      const v128_t weight = LayerWeight128(table, k, layers, weightSum);
-      sumEven = wasm_i16x8_add(sumEven, MulHi128(Gather128(even0, even1, bytes), weight));
-      sumOdd = wasm_i16x8_add(sumOdd, MulHi128(Gather128(odd0, odd1, bytes), weight));
-    }
-    const v128_t pixels = Pack128(sumEven, sumOdd);
-    if (block.target + 4 <= width)
-      Store128(out + block.target, pixels);
-    else
-      StoreFirstLanes128(out + block.target, pixels, block.count);
-  }
-}
-
-void HorizontalFromPlanes128(const Axis& axis, const Blocks& blocks, const uint16_t* even,
-                             const uint16_t* odd, uint32_t* out) {
-  switch (blocks.layers) {
-    case 1:
-      return HorizontalFromPlanes128Layers<1>(axis, blocks, even, odd, out);
-    case 2:
-      return HorizontalFromPlanes128Layers<2>(axis, blocks, even, odd, out);
-    case 3:
-      return HorizontalFromPlanes128Layers<3>(axis, blocks, even, odd, out);
-    default:
-      return HorizontalFromPlanes128Layers<0>(axis, blocks, even, odd, out);
-  }
-}
-
-template <int Layers>
-void HorizontalFromPixels128Layers(const Blocks& blocks, const uint32_t* row, uint16_t* even,
-                                   uint16_t* odd) {
-  const int layers = Layers > 0 ? Layers : blocks.layers;
-  for (const Blocks::Block& block : blocks.list) {
-    const uint32_t* table = blocks.data.Get() + block.table;
-    const v128_t pixels0 = Load128(row + block.window);
-    const v128_t pixels1 = Load128(row + block.window + 4);
-    v128_t sumEven = wasm_i16x8_splat(0), sumOdd = wasm_i16x8_splat(0);
-    v128_t bytes = ByteIndices128(Load128(table)), weightSum = wasm_i16x8_splat(0);
-    for (int k = 0; k < layers; ++k, bytes = NextTap128(bytes))
-      FirstPass128(Gather128(pixels0, pixels1, bytes),
-                   SplitWeight128(LayerWeight128(table, k, layers, weightSum)), sumEven, sumOdd);
-    Store128(even + 2 * block.target, sumEven);
-    Store128(odd + 2 * block.target, sumOdd);
-  }
-}
-
-void HorizontalFromPixels128(const Axis&, const Blocks& blocks, const uint32_t* row,
-                             uint16_t* even, uint16_t* odd, const uint32_t*) {
-  switch (blocks.layers) {
-    case 1:
-      return HorizontalFromPixels128Layers<1>(blocks, row, even, odd);
-    case 2:
-      return HorizontalFromPixels128Layers<2>(blocks, row, even, odd);
-    case 3:
-      return HorizontalFromPixels128Layers<3>(blocks, row, even, odd);
-    default:
-      return HorizontalFromPixels128Layers<0>(blocks, row, even, odd);
-  }
-}
-
-template <int Taps>
-void VerticalFromPlanes128Taps(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
-                               const uint16_t* weights, int taps, int width, uint32_t* out) {
-  const int count = Taps > 0 ? Taps : taps;
-  v128_t w[Taps > 0 ? Taps : WholeSumFrom];
-  for (int t = 0; t < count; ++t) w[t] = wasm_i16x8_splat(static_cast<int16_t>(weights[t]));
-  for (int x = 0;; x += 4) {
-    x = std::min(x, width - 4);
-    v128_t sumEven = wasm_i16x8_splat(0), sumOdd = wasm_i16x8_splat(0);
-    for (int t = 0; t < count; ++t) {
-      sumEven = wasm_i16x8_add(sumEven, MulHi128(Load128(evenRows[t] + 2 * x), w[t]));
-      sumOdd = wasm_i16x8_add(sumOdd, MulHi128(Load128(oddRows[t] + 2 * x), w[t]));
-    }
-    Store128(out + x, Pack128(sumEven, sumOdd));
-    if (x == width - 4) break;
-  }
-}
-
-void VerticalFromPlanes128(const uint16_t* const* evenRows, const uint16_t* const* oddRows,
-                           const uint16_t* weights, int taps, int width, uint32_t* out) {
-  switch (taps) {
-    case 1:
-      return VerticalFromPlanes128Taps<1>(evenRows, oddRows, weights, taps, width, out);
-    case 2:
-      return VerticalFromPlanes128Taps<2>(evenRows, oddRows, weights, taps, width, out);
-    case 3:
-      return VerticalFromPlanes128Taps<3>(evenRows, oddRows, weights, taps, width, out);
-    default:
-      return VerticalFromPlanes128Taps<0>(evenRows, oddRows, weights, taps, width, out);
-  }
-}
-
-void Gather128Row(const Axis& axis, const Blocks& blocks, const uint32_t* row, uint32_t* out) {
-  const int width = static_cast<int>(axis.first.size());
-  for (const Blocks::Block& block : blocks.list) {
-    const v128_t pixels = Gather128(Load128(row + block.window), Load128(row + block.window + 4),
-                                    ByteIndices128(Load128(blocks.data.Get() + block.table)));
-    if (block.target + 4 <= width)
-      Store128(out + block.target, pixels);
-    else
-      StoreFirstLanes128(out + block.target, pixels, block.count);
-  }
-}
-
-constexpr KernelSet Wasm128Kernels{VerticalFromPixels128, HorizontalFromPlanes128,
-                                   HorizontalFromPixels128, VerticalFromPlanes128, Gather128Row};
+#include "platform/pixels/frame_kernels.inc"
+#undef TESSARUN_TARGET
+}  // namespace wasm128
 
 #endif  // TESSARUN_WASM_KERNELS
 
 bool HasWasm128() { return TESSARUN_WASM_KERNELS != 0; }
 
-int LanesOf(FrameScaler::Kernels kernels) {
-  return kernels == FrameScaler::Kernels::Avx512    ? 16
-         : kernels == FrameScaler::Kernels::Avx2    ? 8
-         : kernels == FrameScaler::Kernels::Wasm128 ? 4
-                                                    : 1;
-}
-
-const KernelSet& KernelsOf(FrameScaler::Kernels kernels) {
+// The vector kernels of a set, or null where this build or processor has none.
+const KernelSet* VectorKernels(FrameScaler::Kernels kernels) {
+  switch (kernels) {
 #if TESSARUN_X86_KERNELS
-  if (kernels == FrameScaler::Kernels::Avx512) return Avx512Kernels;
-  if (kernels == FrameScaler::Kernels::Avx2) return Avx2Kernels;
+    case FrameScaler::Kernels::Avx512:
+      return HasAvx512() ? &avx512::Set : nullptr;
+    case FrameScaler::Kernels::Avx2:
+      return HasAvx2() ? &avx2::Set : nullptr;
 #endif
 #if TESSARUN_WASM_KERNELS
-  if (kernels == FrameScaler::Kernels::Wasm128) return Wasm128Kernels;
+    case FrameScaler::Kernels::Wasm128:
+      return &wasm128::Set;
 #endif
-  (void)kernels;
-  return PortableKernels;
+#if TESSARUN_SSE2_KERNELS
+    case FrameScaler::Kernels::Portable:
+      return &sse2::Set;
+#endif
+    default:
+      return nullptr;
+  }
 }
 
 // The rows one thread works through.
@@ -1407,7 +570,7 @@ struct FrameScaler::Plan {
   int sourceWidth, sourceHeight, targetWidth, targetHeight;
   Axis horizontal, vertical;
   Blocks blocks;  // the horizontal pass for the vector kernels
-  const KernelSet* kernels = &PortableKernels;
+  const KernelSet* kernels = &PlainKernels;
   Order order = Order::VerticalFirst;
   bool nearest = false;          // one source pixel for every target pixel: copies only
   std::vector<Scratch> scratch;  // one for each thread
@@ -1606,23 +769,26 @@ void FrameScaler::Prepare(int sourceWidth, int sourceHeight, int targetWidth, in
 
   Kernels kernels = kernels_;
   if (kernels == Kernels::Auto)
-    kernels = HasAvx512()   ? Kernels::Avx512
-              : HasAvx2()   ? Kernels::Avx2
+    kernels = HasAvx512()    ? Kernels::Avx512
+              : HasAvx2()    ? Kernels::Avx2
               : HasWasm128() ? Kernels::Wasm128
-                            : Kernels::Portable;
-  if (kernels == Kernels::Avx512 && !HasAvx512()) kernels = Kernels::Portable;
-  if (kernels == Kernels::Avx2 && !HasAvx2()) kernels = Kernels::Portable;
-  if (kernels == Kernels::Wasm128 && !HasWasm128()) kernels = Kernels::Portable;
+                             : Kernels::Portable;
   // The vector kernels work a vector at a time along rows at least that wide, a window of two
   // vectors must hold each target pixel's taps, and they sum tap by tap (see WholeSumFrom).
-  const int lanes = LanesOf(kernels);
-  if (kernels != Kernels::Portable &&
-      (std::min(sourceWidth, targetWidth) < 2 * lanes ||
-       std::max(plan->horizontal.maxTaps, plan->vertical.maxTaps) >= WholeSumFrom ||
-       !plan->blocks.Build(plan->horizontal, sourceWidth, lanes, kernels == Kernels::Avx2)))
+  // Where the set asked for cannot, SSE2's may; where they cannot either, the plain kernels do.
+  const KernelSet* vectors = VectorKernels(kernels);
+  if (!vectors) kernels = Kernels::Portable;
+  plan->kernels = &PlainKernels;
+  for (const KernelSet* set : {vectors, VectorKernels(Kernels::Portable)}) {
+    if (set && std::min(sourceWidth, targetWidth) >= 2 * set->lanes &&
+        std::max(plan->horizontal.maxTaps, plan->vertical.maxTaps) < WholeSumFrom &&
+        plan->blocks.Build(plan->horizontal, sourceWidth, set->lanes, set->splitIndices)) {
+      plan->kernels = set;
+      break;
+    }
     kernels = Kernels::Portable;
+  }
   chosenKernels_ = kernels;
-  plan->kernels = &KernelsOf(kernels);
 
   // A second thread only where there is a second core and a frame worth sharing.
   chosenThreads_ = threads_ > 1 && std::thread::hardware_concurrency() > 1 &&

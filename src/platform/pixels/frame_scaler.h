@@ -9,9 +9,11 @@
 //
 // The frame is scaled every frame, so the cost matters as much as the look: all tables, scratch
 // rows and the helper thread are made in Prepare, and Scale runs two separable passes row by row
-// through a few rows of scratch that stay in the cache, with AVX-512 or AVX2 kernels chosen at
-// run time where the processor has them, WebAssembly's 128-bit SIMD in a browser, and plain C++
-// elsewhere, on two threads where there are two cores. Every kernel does the same integer
+// through a few rows of scratch that stay in the cache. The vector kernels are written once
+// (frame_kernels.inc) and made for AVX-512, AVX2 and SSE2, chosen at run time by what the
+// processor has, and for WebAssembly's 128-bit SIMD in a browser; plain C++ takes what they
+// cannot (frames narrower than two vectors, sums taken whole) and processors without any of
+// them. Optionally on two threads where there are two cores. Every kernel does the same integer
 // arithmetic, so the result does not depend on the processor or the threads. No SDL in this file.
 #pragma once
 
@@ -26,7 +28,8 @@ class FrameScaler {
  public:
   // The instruction sets a scaler can use. Auto takes the best the processor has; the others are
   // for tests and benchmarks, and fall back to Portable where the processor lacks them.
-  // Wasm128 is WebAssembly's 128-bit SIMD, in a browser (a build with -msimd128).
+  // Portable is SSE2, which every x86-64 processor has, and plain C++ on other processors and in
+  // a browser. Wasm128 is WebAssembly's 128-bit SIMD, in a browser (a build with -msimd128).
   enum class Kernels { Auto, Portable, Avx2, Avx512, Wasm128 };
   // Which axis is scaled first. Auto picks the order with less work (usually vertical first when
   // making the frame smaller, horizontal first when making it larger); the others are for tests
