@@ -159,7 +159,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 if [ -x "$build/tessarun" ]; then
   [ "$("$build/tessarun" --version)" = "tessarun $version" ] || fail "tessarun --version is not $version"
 fi
-level_help="Usage: tessarun-level check;or:  tessarun-level render OUT.png;map.csv and collision.csv;Commands:;  check ;FILE:LINE:COLUMN: message;  dump ;# solid, . open, _ none;  render OUT.png ;5760 x 1080;img/tiled.png;Options:;  --help ;  --version ;Exit status: 0"
+level_help="Usage: tessarun-level check;or:  tessarun-level render OUT.png;or:  tessarun-level import LEVEL.tmx;map.csv and collision.csv;Commands:;  check ;FILE:LINE:COLUMN: message;  dump ;# solid, . open, _ none;  render OUT.png ;5760 x 1080;img/tiled.png;  import LEVEL.tmx;LEVEL.tmx:LINE:COLUMN: message;tiled/tessarun.tmx;Options:;  --help ;  --version ;Exit status: 0"
 replay_help="Usage: tessarun-replay SCRIPT;standard input for -;Right B *26;tab-separated: frame gameState;enemyPicture;exit STATUS;Options:;  --help ;  --version ;Exit status:"
 soak_help="Usage: tessarun-soak FRAMES [--seed N] [--keys FILE] [--progress N];against the rules;VIOLATION at frame N;Options:;  --seed N ;  --keys FILE ;  --progress N ;  --help ;  --version ;Exit status: 0"
 see="--help lists the options)"
@@ -190,9 +190,12 @@ level|check --help|0|out|$level_help
 level|--version|0|out|tessarun-level $version
 level|--bogus|2|err|unknown option '--bogus'
 level|--bogus --help|2|err|unknown option '--bogus'
-level||2|err|no command: give check, dump or render OUT.png
-level|frobnicate|2|err|unknown command 'frobnicate': give check, dump or render OUT.png
+level||2|err|no command: give check, dump, render OUT.png or import LEVEL.tmx
+level|frobnicate|2|err|unknown command 'frobnicate': give check, dump, render OUT.png or import LEVEL.tmx
 level|render|2|err|render needs OUT.png, the picture to write, e.g. level.png
+level|import|2|err|import needs LEVEL.tmx, the Tiled map to read, e.g. tiled/tessarun.tmx
+level|import a.tmx b.tmx|2|err|unexpected argument 'b.tmx'
+level|import --help|0|out|$level_help
 level|check extra|2|err|unexpected argument 'extra'
 level|render a.png b.png|2|err|unexpected argument 'b.png'
 replay|--help|0|out|$replay_help
