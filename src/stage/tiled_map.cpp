@@ -71,6 +71,8 @@ class Reader {
     const unsigned options = pugi::parse_default & ~pugi::parse_eol;
     const pugi::xml_parse_result parsed =
         document.load_buffer(xml_.data(), xml_.size(), options, pugi::encoding_utf8);
+    if (parsed.status == pugi::status_no_document_element)
+      throw Refusal{0, "not a Tiled map: no XML element in it"};
     if (!parsed)
       throw Refusal{parsed.offset, std::string("not a Tiled map: broken XML (") +
                                        parsed.description() + ")"};
