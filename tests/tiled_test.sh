@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The shipped level in the real Tiled editor (Debian's tiled, run without a display): it opens
-# the map and exports its two layers as the game's level files; saved by Tiled, the map is the
-# generator's byte for byte; and saved with its tilesets embedded, tessarun-level import turns it
-# back into the game's level files.
+# the map and exports its two layers as the game's level files; its renderer draws the map as
+# the game's level tool draws the level; saved by Tiled, the map is the generator's byte for
+# byte; and saved with its tilesets embedded, tessarun-level import turns it back into the
+# game's level files.
 #   tests/tiled_test.sh BUILD_DIR SOURCE_DIR
 # Without tiled installed it says so and is skipped (status 77); scripts/install-deps.sh and so CI
 # install it.
@@ -42,6 +43,18 @@ for layer in map collision; do
   cmp -s "out/$layer.csv" "$source/$layer.csv" ||
     fail "layer '$layer' as Tiled exports it differs from $layer.csv: $(cmp "out/$layer.csv" "$source/$layer.csv")"
 done
+
+# Tiled's own renderer draws the layer 'map' pixel for pixel as the game's level tool draws the
+# level: the tileset is the game's tile sheet, found from the map, and every tile in its place.
+if tmxrasterizer --no-smoothing --hide-layer collision tiled/tessarun.tmx out/tiled.png > tiled.log 2>&1; then
+  (cd "$source" && "$level" render "$work/out/game.png") || fail "tessarun-level render failed"
+  convert out/tiled.png -background black -flatten -alpha off out/tiled-black.png
+  convert out/game.png -alpha off out/game-rgb.png
+  differing=$(compare -metric AE out/tiled-black.png out/game-rgb.png null: 2>&1)
+  [ "$differing" = 0 ] || fail "Tiled draws the map otherwise than tessarun-level render: $differing pixels differ"
+else
+  fail "tmxrasterizer cannot draw the shipped map: $(cat tiled.log)"
+fi
 
 # Tiled writes the map as the generator does: a save changes only what the level maker changes.
 tiled --export-map tmx tiled/tessarun.tmx tiled/saved.tmx > tiled.log 2>&1 ||
