@@ -52,7 +52,8 @@ const std::vector<std::string> MapCells = [] {
 std::string GoodMap(const std::string& mapData = Cells(MapCells),
                     const std::string& collisionData = Cells({"3890", "3889"})) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<map version=\"1.8\" orientation=\"orthogonal\" width=\"144\" height=\"27\" tilewidth=\"40\" "
+         "<map version=\"1.8\" orientation=\"orthogonal\" width=\"144\" height=\"27\" "
+         "tilewidth=\"40\" "
          "tileheight=\"40\" infinite=\"0\">\n"
          " <tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n"
          " <tileset firstgid=\"3889\" source=\"collision.tsx\"/>\n"
@@ -114,16 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReadCase{"AsGenerated", Good},
         // Saved with "Embed tilesets": known by their names.
-        ReadCase{"EmbeddedTilesets",
-                 Edit(Edit(Good, "<tileset firstgid=\"1\" source=\"tiles.tsx\"/>",
-                           "<tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"40\" tileheight=\"40\" "
-                           "tilecount=\"3888\" columns=\"144\">\n  <image source=\"../img/tiled.png\" "
-                           "width=\"5760\" height=\"1080\"/>\n </tileset>"),
-                      "source=\"collision.tsx\"/>", "name=\"collision\"></tileset>")},
+        ReadCase{
+            "EmbeddedTilesets",
+            Edit(Edit(Good, "<tileset firstgid=\"1\" source=\"tiles.tsx\"/>",
+                      "<tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"40\" tileheight=\"40\" "
+                      "tilecount=\"3888\" columns=\"144\">\n  <image source=\"../img/tiled.png\" "
+                      "width=\"5760\" height=\"1080\"/>\n </tileset>"),
+                 "source=\"collision.tsx\"/>", "name=\"collision\"></tileset>")},
         // A map saved in another folder names its tilesets by a path.
         ReadCase{"TilesetsInOtherFolders",
-                 Edit(Edit(Good, "\"tiles.tsx\"", "\"../tessarun/tiled/tiles.tsx\""), "\"collision.tsx\"",
-                      "\"C:\\Levels\\collision.tsx\"")},
+                 Edit(Edit(Good, "\"tiles.tsx\"", "\"../tessarun/tiled/tiles.tsx\""),
+                      "\"collision.tsx\"", "\"C:\\Levels\\collision.tsx\"")},
         // The marks first, at gids 1 and 2; the tiles from 3.
         ReadCase{"TilesetsTheOtherWayRound",
                  [] {
@@ -135,15 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
                                     "firstgid=\"3\" source=\"tiles.tsx\""),
                                "firstgid=\"3889\"", "firstgid=\"1\"");
                  }()},
-        ReadCase{"LayersInAGroup",
-                 Edit(Edit(Good, " <layer id=\"1\"", " <group id=\"3\" name=\"level\">\n <layer id=\"1\""),
-                      "</map>", "</group>\n</map>")},
-        ReadCase{"OtherLayersBeside",
-                 Edit(Good, "</map>",
-                      " <objectgroup id=\"4\" name=\"notes\"><object id=\"1\" x=\"0\" y=\"0\"/></objectgroup>\n"
-                      " <layer id=\"5\" name=\"sketch\" width=\"10\" height=\"10\"><data encoding=\"base64\" "
-                      "compression=\"zlib\">eJw=</data></layer>\n</map>")},
-        ReadCase{"WindowsLineEnds", [] {
+        ReadCase{"LayersInAGroup", Edit(Edit(Good, " <layer id=\"1\"",
+                                             " <group id=\"3\" name=\"level\">\n <layer id=\"1\""),
+                                        "</map>", "</group>\n</map>")},
+        ReadCase{"OtherLayersBeside", Edit(Good, "</map>",
+                                           " <objectgroup id=\"4\" name=\"notes\"><object id=\"1\" "
+                                           "x=\"0\" y=\"0\"/></objectgroup>\n"
+                                           " <layer id=\"5\" name=\"sketch\" width=\"10\" "
+                                           "height=\"10\"><data encoding=\"base64\" "
+                                           "compression=\"zlib\">eJw=</data></layer>\n</map>")},
+        ReadCase{"WindowsLineEnds",
+                 [] {
                    std::string text;
                    for (char c : Good) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
                    return text;
@@ -173,13 +177,15 @@ TEST_P(TiledMapRefuses, SayingWhereAndWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TiledMapRefuses,
     testing::Values(
-        RefusalCase{"NotXml", "map.csv, not a map\n", 1, 1, "not a Tiled map: no XML element in it"},
-        // Broken off after the tilesets, the map never closed: at the file's last byte, the line end
-        // after the second tileset.
+        RefusalCase{"NotXml", "map.csv, not a map\n", 1, 1,
+                    "not a Tiled map: no XML element in it"},
+        // Broken off after the tilesets, the map never closed: at the file's last byte, the line
+        // end after the second tileset.
         RefusalCase{"CutOff", Good.substr(0, Good.find(" <layer")), 4, 51, "broken XML"},
         RefusalCase{"NotAMap", "<?xml version=\"1.0\"?>\n<tileset name=\"tiles\"/>\n", 2, 1,
                     "its first element is <tileset>, a map's is <map>"},
-        RefusalCase{"Infinite", Edit(Good, "infinite=\"0\"", "infinite=\"1\""), 2, 100, "infinite map"},
+        RefusalCase{"Infinite", Edit(Good, "infinite=\"0\"", "infinite=\"1\""), 2, 100,
+                    "infinite map"},
         RefusalCase{"MapTooNarrow", Edit(Good, "width=\"144\"", "width=\"100\""), 2, 45,
                     "the map is 100 x 27 tiles; the level is 144 x 27"},
         RefusalCase{"LayerTooShort",
@@ -191,27 +197,34 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"LayerTwice", Edit(Good, "name=\"collision\"", "name=\"map\""), 36, 2,
                     "a second tile layer named 'map' (the first is on line 5)"},
         RefusalCase{"Base64Zlib",
-                    Edit(Good, "encoding=\"csv\">\n3890", "encoding=\"base64\" compression=\"zlib\">\n3890"),
+                    Edit(Good, "encoding=\"csv\">\n3890",
+                         "encoding=\"base64\" compression=\"zlib\">\n3890"),
                     37, 9, "stored as base64, compressed with zlib; import reads CSV"},
         RefusalCase{"Base64", Edit(Good, "encoding=\"csv\"", "encoding=\"base64\""), 6, 9,
                     "layer 'map' is stored as base64 (uncompressed)"},
         RefusalCase{"XmlTiles", Edit(Good, "<data encoding=\"csv\">", "<data>"), 6, 3,
                     "stored as XML <tile> elements"},
-        RefusalCase{"Chunks", Edit(Good, "<data encoding=\"csv\">\n", "<data encoding=\"csv\">\n<chunk x=\"0\" y=\"0\" width=\"16\" height=\"16\">0</chunk>"),
+        RefusalCase{"Chunks",
+                    Edit(Good, "<data encoding=\"csv\">\n",
+                         "<data encoding=\"csv\">\n<chunk x=\"0\" y=\"0\" width=\"16\" "
+                         "height=\"16\">0</chunk>"),
                     7, 1, "<chunk> in the data of layer 'map'"},
         RefusalCase{"TileFromNoTileset", Edit(Good, "firstgid=\"1\"", "firstgid=\"5\""), 7, 1,
                     "a tile from no tileset of the map (gid 2)"},
         RefusalCase{"TilesetTheGameDoesNotKnow", Edit(Good, "tiles.tsx", "stones.tsx"), 7, 1,
                     "not tile 1 of tileset 'stones'"},
-        RefusalCase{"MarkInTheMapLayer", Edit(Good, "2,16,1,", "2,3890,1,"), 7, 3,
-                    "layer 'map' has tiles of tileset 'tiles' (tiles.tsx) only, not tile 1 of tileset "
-                    "'collision' (gid 3890)"},
+        RefusalCase{
+            "MarkInTheMapLayer", Edit(Good, "2,16,1,", "2,3890,1,"), 7, 3,
+            "layer 'map' has tiles of tileset 'tiles' (tiles.tsx) only, not tile 1 of tileset "
+            "'collision' (gid 3890)"},
         RefusalCase{"TileInTheCollisionLayer", Edit(Good, "\n3890,", "\n2,"), 38, 1,
                     "layer 'collision' has marks of tileset 'collision'"},
-        RefusalCase{"BackdropTile", Edit(Good, "2,16,1,", "2,17,1,"), 7, 3,
-                    "tile 16 of tileset 'tiles' in layer 'map' is none of the game's: they are 0 to 15"},
+        RefusalCase{
+            "BackdropTile", Edit(Good, "2,16,1,", "2,17,1,"), 7, 3,
+            "tile 16 of tileset 'tiles' in layer 'map' is none of the game's: they are 0 to 15"},
         RefusalCase{"NoSuchMark", Edit(Good, "3890,3889", "3891,3889"), 38, 1,
-                    "mark 2 of tileset 'collision' in layer 'collision' is none of the game's: they are 0 to 1"},
+                    "mark 2 of tileset 'collision' in layer 'collision' is none of the game's: "
+                    "they are 0 to 1"},
         RefusalCase{"Flipped", Edit(Good, "2,16,1,", "2,2147483664,1,"), 7, 3,
                     "a flipped or rotated tile (gid 2147483664)"},
         RefusalCase{"TooLarge", Edit(Good, "2,16,1,", "2,99999999999,1,"), 7, 3,
@@ -220,14 +233,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "a comma with no tile number before it, in layer 'map'"},
         RefusalCase{"TwoNumbersNoComma", Edit(Good, "2,16,1,", "2 16,1,"), 7, 3,
                     "a tile number where a comma belongs"},
-        RefusalCase{"StrayCharacter", Edit(Good, "2,16,1,", "2;16,1,"), 7, 2, "';' in the data of layer 'map'"},
-        RefusalCase{"CharacterReference", Edit(Good, "2,16,1,", "2,&#49;6,1,"), 7, 3, "'&' in the data"},
+        RefusalCase{"StrayCharacter", Edit(Good, "2,16,1,", "2;16,1,"), 7, 2,
+                    "';' in the data of layer 'map'"},
+        RefusalCase{"CharacterReference", Edit(Good, "2,16,1,", "2,&#49;6,1,"), 7, 3,
+                    "'&' in the data"},
         // Row 26 of the map layer: 143 values "0," then the last "0", on line 33.
         RefusalCase{"TrailingComma", Edit(Good, "0\n</data>", "0,\n</data>"), 33, 288,
                     "a comma with no tile number after it"},
         RefusalCase{"TooManyTiles", Edit(Good, "0\n</data>", "0,7\n</data>"), 33, 289,
                     "more tiles than 144 x 27 = 3888 in layer 'map'"},
-        RefusalCase{"TooFewTiles", GoodMap("2,3\n"), 8, 1, "layer 'map' has 2 tiles; the level has 144 x 27 = 3888"},
+        RefusalCase{"TooFewTiles", GoodMap("2,3\n"), 8, 1,
+                    "layer 'map' has 2 tiles; the level has 144 x 27 = 3888"},
         RefusalCase{"TilesetWithoutFirstGid", Edit(Good, "firstgid=\"3889\" ", ""), 4, 2,
                     "a tileset without a firstgid"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });

@@ -184,7 +184,8 @@ std::string LevelFileText(const LevelNumbers& numbers) {
   for (int row = 0; row < LevelRows; ++row) {
     for (int column = 0; column < LevelColumns; ++column) {
       if (column > 0) text += ',';
-      if (const int n = numbers.cell[column][row]; n != LevelNumbers::NoValue) text += std::to_string(n);
+      if (const int n = numbers.cell[column][row]; n != LevelNumbers::NoValue)
+        text += std::to_string(n);
     }
     text += '\n';
   }

@@ -7,12 +7,11 @@
 // file.
 #include "stage/tiled_map.h"
 
-#include <pugixml.hpp>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <pugixml.hpp>
 #include <vector>
 
 namespace {
@@ -40,12 +39,13 @@ struct LayerKind {
   const char* file;     // that tileset's file, as the generator names it
   const char* tile;     // what the tileset holds, for messages: "tile", "mark"
   int maxValue;
-  const char* range;    // what 0 to maxValue are
+  const char* range;  // what 0 to maxValue are
 };
-constexpr LayerKind MapLayer{"map", "tiles", "tiles.tsx", "tile", 15,
-                             "the first 16 of the sheet's top row; the rest is the backdrop"};
-constexpr LayerKind CollisionLayer{"collision", "collision", "collision.tsx", "mark", 1,
-                                   "0 open, 1 solid"};
+constexpr LayerKind MapLayer{
+    "map",  "tiles", "tiles.tsx",
+    "tile", 15,      "the first 16 of the sheet's top row; the rest is the backdrop"};
+constexpr LayerKind CollisionLayer{"collision", "collision", "collision.tsx",
+                                   "mark",      1,           "0 open, 1 solid"};
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -74,8 +74,8 @@ class Reader {
     if (parsed.status == pugi::status_no_document_element)
       throw Refusal{0, "not a Tiled map: no XML element in it"};
     if (!parsed)
-      throw Refusal{parsed.offset, std::string("not a Tiled map: broken XML (") +
-                                       parsed.description() + ")"};
+      throw Refusal{parsed.offset,
+                    std::string("not a Tiled map: broken XML (") + parsed.description() + ")"};
     const pugi::xml_node map = document.document_element();
     if (std::strcmp(map.name(), "map") != 0)
       throw Refusal{Start(map), std::string("not a Tiled map: its first element is <") +
@@ -87,8 +87,7 @@ class Reader {
     CheckSize(map, "width", "the map");
     CheckSize(map, "height", "the map");
 
-    for (const pugi::xml_node& tileset : map.children("tileset"))
-      ReadTileset(tileset);
+    for (const pugi::xml_node& tileset : map.children("tileset")) ReadTileset(tileset);
     pugi::xml_node layers[2];
     FindLayers(map, layers);
     for (int i = 0; i < 2; ++i)
@@ -101,8 +100,8 @@ class Reader {
   }
 
   LevelProblem Place(const Refusal& refusal) const {
-    const size_t end = std::min(static_cast<size_t>(std::max<ptrdiff_t>(refusal.offset, 0)),
-                                xml_.size());
+    const size_t end =
+        std::min(static_cast<size_t>(std::max<ptrdiff_t>(refusal.offset, 0)), xml_.size());
     int64_t line = 1;
     size_t lineStart = 0;
     for (size_t i = 0; i < end; ++i)
@@ -138,13 +137,14 @@ class Reader {
   }
 
   // The element's width or height, where it has one, against the level's.
-  void CheckSize(const pugi::xml_node& element, const char* attribute, const std::string& what) const {
+  void CheckSize(const pugi::xml_node& element, const char* attribute,
+                 const std::string& what) const {
     const bool width = std::strcmp(attribute, "width") == 0;
     const pugi::xml_attribute value = element.attribute(attribute);
     if (!value) return;
     const long long expected = width ? LevelColumns : LevelRows;
-    if (value.as_llong(-1) == expected && std::strspn(value.value(), "0123456789") ==
-                                              std::strlen(value.value()))
+    if (value.as_llong(-1) == expected &&
+        std::strspn(value.value(), "0123456789") == std::strlen(value.value()))
       return;
     throw Refusal{AttributeStart(element, attribute),
                   what + " is " + element.attribute("width").value() + " x " +
@@ -197,13 +197,14 @@ class Reader {
     if (!data.attribute("encoding"))
       throw Refusal{Start(data), what + " is stored as XML <tile> elements" + use};
     if (encoding == "base64")
-      throw Refusal{AttributeStart(data, "encoding"),
-                    what + " is stored as base64" +
-                        (compression.empty() ? " (uncompressed)" : ", compressed with " + compression) +
-                        use};
+      throw Refusal{
+          AttributeStart(data, "encoding"),
+          what + " is stored as base64" +
+              (compression.empty() ? " (uncompressed)" : ", compressed with " + compression) + use};
     if (encoding != "csv")
-      throw Refusal{AttributeStart(data, "encoding"),
-                    what + " is stored in an encoding Tiled does not know, " + Quoted(encoding) + use};
+      throw Refusal{
+          AttributeStart(data, "encoding"),
+          what + " is stored in an encoding Tiled does not know, " + Quoted(encoding) + use};
 
     kind_ = &kind;
     what_ = what;
@@ -215,12 +216,11 @@ class Reader {
     end_ = Start(data);
     for (const pugi::xml_node& child : data.children()) {
       if (child.type() == pugi::node_element)
-        throw Refusal{Start(child),
-                      std::string("<") + child.name() + "> in the data of " + what +
-                          ", where Tiled's CSV has only tile numbers and commas" +
-                          (std::strcmp(child.name(), "chunk") == 0
-                               ? " (chunks are an infinite map's)"
-                               : "")};
+        throw Refusal{
+            Start(child),
+            std::string("<") + child.name() + "> in the data of " + what +
+                ", where Tiled's CSV has only tile numbers and commas" +
+                (std::strcmp(child.name(), "chunk") == 0 ? " (chunks are an infinite map's)" : "")};
       const size_t from = static_cast<size_t>(child.offset_debug());
       // Text runs to the next tag; a CDATA section's bytes are its value, unchanged.
       size_t to = child.type() == pugi::node_cdata ? from + std::strlen(child.value())
@@ -234,14 +234,13 @@ class Reader {
     else if (afterComma_)
       throw Refusal{lastComma_, "a comma with no tile number after it, in " + what};
     if (count_ < LevelCells)
-      throw Refusal{end_, what + " has " + std::to_string(count_) + " tiles; the level has 144 x 27 = " +
-                              std::to_string(LevelCells)};
+      throw Refusal{end_, what + " has " + std::to_string(count_) +
+                              " tiles; the level has 144 x 27 = " + std::to_string(LevelCells)};
   }
 
   void Take(char c, ptrdiff_t at) {
     if (c >= '0' && c <= '9') {
-      if (numberEnded_)
-        throw Refusal{at, "a tile number where a comma belongs, in " + what_};
+      if (numberEnded_) throw Refusal{at, "a tile number where a comma belongs, in " + what_};
       if (!inNumber_) {
         inNumber_ = true;
         number_ = 0;
@@ -279,7 +278,8 @@ class Reader {
     afterComma_ = false;
     const ptrdiff_t at = numberStart_;
     if (count_ >= LevelCells)
-      throw Refusal{at, "more tiles than 144 x 27 = " + std::to_string(LevelCells) + " in " + what_};
+      throw Refusal{at,
+                    "more tiles than 144 x 27 = " + std::to_string(LevelCells) + " in " + what_};
     const uint64_t gid = number_;
     if (gid > LargestGid)
       throw Refusal{at, "a tile number larger than any gid (at most 4294967295), in " + what_};
@@ -291,7 +291,8 @@ class Reader {
     if (gid != 0) {
       const Tileset* tileset = nullptr;
       for (const Tileset& each : tilesets_)
-        if (each.firstGid <= gid && (!tileset || each.firstGid > tileset->firstGid)) tileset = &each;
+        if (each.firstGid <= gid && (!tileset || each.firstGid > tileset->firstGid))
+          tileset = &each;
       if (!tileset)
         throw Refusal{at, "a tile from no tileset of the map (" + named + ") in " + what_};
       const uint64_t local = gid - tileset->firstGid;
@@ -301,9 +302,9 @@ class Reader {
                               " of tileset " + Quoted(tileset->name) + " (" + named + ")"};
       if (local > static_cast<uint64_t>(kind_->maxValue))
         throw Refusal{at, std::string(kind_->tile) + " " + std::to_string(local) + " of tileset " +
-                              Quoted(kind_->tileset) + " in " + what_ + " is none of the game's: " +
-                              "they are 0 to " + std::to_string(kind_->maxValue) + " (" +
-                              kind_->range + ")"};
+                              Quoted(kind_->tileset) + " in " + what_ +
+                              " is none of the game's: " + "they are 0 to " +
+                              std::to_string(kind_->maxValue) + " (" + kind_->range + ")"};
       value = static_cast<int>(local);
     }
     out_->cell[count_ % LevelColumns][count_ / LevelColumns] = static_cast<int16_t>(value);

@@ -298,9 +298,10 @@ int Import(const char* tmx) {
     std::string scratch;
     std::string text;
   };
-  Output outputs[] = {{MapFile.name, std::string(MapFile.name) + ".import", LevelFileText(level.map)},
-                      {CollisionFile.name, std::string(CollisionFile.name) + ".import",
-                       LevelFileText(level.collision)}};
+  Output outputs[] = {
+      {MapFile.name, std::string(MapFile.name) + ".import", LevelFileText(level.map)},
+      {CollisionFile.name, std::string(CollisionFile.name) + ".import",
+       LevelFileText(level.collision)}};
   const auto removeScratch = [&] {
     std::error_code ignored;
     for (const Output& output : outputs) fs::remove(PathOf(output.scratch), ignored);
@@ -331,8 +332,7 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[index];
     if (IsOption(argument)) return AnswerOtherArgument(Level, argument);
     if (command.empty()) {
-      if (argument != "check" && argument != "dump" && argument != "render" &&
-          argument != "import")
+      if (argument != "check" && argument != "dump" && argument != "render" && argument != "import")
         return Refuse(Level, "unknown command '" + std::string(argument) +
                                  "': give check, dump, render OUT.png or import LEVEL.tmx");
       command = argument;
