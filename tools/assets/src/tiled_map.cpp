@@ -66,13 +66,14 @@ std::string TiledCollisionTileset() {
 Image MakeCollisionMarks() {
   Image marks(2 * CellSize, CellSize);
   // Open: a thin frame only, for the rare level maker who paints open cells on purpose.
-  const Rgba open{120, 200, 255, 255};
+  const Rgba open{255, 220, 60, 255};
   marks.FillRect(0, 0, CellSize, 2, open);
   marks.FillRect(0, CellSize - 2, CellSize, 2, open);
   marks.FillRect(0, 0, 2, CellSize, open);
   marks.FillRect(CellSize - 2, 0, 2, CellSize, open);
-  // Solid: filled, with a darker frame so that neighbouring marks stay told apart.
-  const Rgba solid{230, 40, 60, 255}, edge{120, 10, 30, 255};
+  // Solid: filled, with a darker frame so that neighbouring marks stay told apart; blue, which
+  // the red ground and the bricks under it do not hide.
+  const Rgba solid{30, 144, 255, 255}, edge{10, 50, 120, 255};
   marks.FillRect(CellSize, 0, CellSize, CellSize, edge);
   marks.FillRect(CellSize + 3, 3, CellSize - 6, CellSize - 6, solid);
   // A cross, so that the marks read without colour too.
