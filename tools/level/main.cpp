@@ -284,7 +284,9 @@ int Render(const char* out) {
 }
 
 // Both files come from the map, or neither does: each is written beside its place first, and
-// only once both are whole do they take the old ones' places.
+// only once both are whole do they take the old ones' places. Only the second of the two renames
+// failing, which in one folder hardly happens, could leave a new map.csv beside an old
+// collision.csv; it is said on stderr, with status 1.
 int Import(const char* tmx) {
   TiledLevel level;
   try {
