@@ -3,7 +3,8 @@
 #
 #   bin/tessarun, bin/tessarun-level, bin/tessarun-replay
 #   share/tessarun/            map.csv, collision.csv, img/, sound/: the game finds them as
-#                              ../share/tessarun beside its program, so the tree can be moved
+#                              ../share/tessarun beside its program, so the tree can be moved;
+#                              and tiled/, the level as a Tiled map, for level makers to start from
 #   share/applications/tessarun.desktop           the entry in the desktop's game menu
 #   share/icons/hicolor/NxN/apps/tessarun.png     16 to 256, drawn by tools/assets
 #   share/metainfo/io.github.tessarun.tessarun.metainfo.xml   for software centres
@@ -23,7 +24,8 @@ set(linux_packaging ${PROJECT_SOURCE_DIR}/packaging/linux)
 install(TARGETS tessarun tessarun-level tessarun-replay RUNTIME DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/map.csv ${PROJECT_SOURCE_DIR}/collision.csv
         DESTINATION share/tessarun)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/img ${PROJECT_SOURCE_DIR}/sound DESTINATION share/tessarun)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/img ${PROJECT_SOURCE_DIR}/sound ${PROJECT_SOURCE_DIR}/tiled
+        DESTINATION share/tessarun)
 install(FILES ${linux_packaging}/tessarun.desktop DESTINATION share/applications)
 install(FILES ${linux_packaging}/io.github.tessarun.tessarun.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${linux_packaging}/icons/ DESTINATION share/icons)

@@ -2,7 +2,8 @@
 # Installs what Tessarun needs on Debian 12: the build tools, the SDL2 family, the font, the
 # test tools (GoogleTest, Google Benchmark, clang's libFuzzer and sanitizers, Xvfb with xdotool,
 # ImageMagick and the openbox window manager for the tests in a real window, wine for the
-# Windows build's) and what the art generator uses.
+# Windows build's, the Tiled editor), what the art generator uses and the XML reader of the
+# level tool.
 set -euo pipefail
 
 packages=(
@@ -21,6 +22,9 @@ packages=(
   wine wine64 unzip
   # the art generator
   libpng-dev lame
+  # the level tool's reader of Tiled maps, and Tiled itself, which the tests open the shipped
+  # map in
+  libpugixml-dev tiled
   # the install and the Debian package: the tools' manual pages made from their --help, the
   # validators, dpkg-shlibdeps, lintian
   help2man desktop-file-utils appstream dpkg-dev lintian

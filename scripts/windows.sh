@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds Tessarun for 64-bit Windows on Debian with mingw-w64:
 #   build-windows/Tessarun/              the game's folder: tessarun.exe, the tools, the game's
-#                                        files, the font and its licence, README.txt, the
-#                                        game's licences (LICENSE.txt, LICENSES/)
+#                                        files and the level as a Tiled map (tiled/), the font
+#                                        and its licence, README.txt, the game's licences
+#                                        (LICENSE.txt, LICENSES/)
 #   build-windows/Tessarun-windows.zip   that folder, zipped, for players
-# Debian ships no Windows build of the SDL family, so they are built here from Debian's own
-# source packages, as static libraries, once: into a cache folder outside the clone
-# (TESSARUN_WINDOWS_CACHE, by default ~/.cache/tessarun-windows) that later runs reuse.
+# Debian ships no Windows build of the SDL family, nor of pugixml (the level tool's XML reader), so
+# they are built here from Debian's own source packages, as static libraries, once: into a cache
+# folder outside the clone (TESSARUN_WINDOWS_CACHE, by default ~/.cache/tessarun-windows) that
+# later runs reuse.
 # The executables are static: they need no DLL beside them, only Windows' own.
 # `scripts/windows.sh libraries` stops once the libraries are built.
 set -euo pipefail
@@ -16,7 +18,7 @@ build_dir=$source_dir/build-windows
 cache=${TESSARUN_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessarun-windows}
 # Raise when the libraries are to be built differently; a cache of another generation is
 # built again.
-libraries_generation=1
+libraries_generation=2
 prefix=$cache/prefix
 jobs=$(nproc)
 
@@ -74,7 +76,7 @@ BuildLibraries() {
   mkdir -p "$cache/sources" "$cache/build"
   (
     cd "$cache/sources"
-    apt-get source -q libsdl2 libsdl2-mixer libsdl2-ttf libsdl2-image freetype >/dev/null
+    apt-get source -q libsdl2 libsdl2-mixer libsdl2-ttf libsdl2-image freetype pugixml >/dev/null
     # The security suite may name a libpng whose source the archive does not serve yet.
     apt-get source -q libpng1.6 >/dev/null 2>&1 || apt-get source -q libpng1.6/bookworm >/dev/null
   )
@@ -99,6 +101,8 @@ BuildLibraries() {
     -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_BACKEND_WIC=OFF \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
     -DSDL2IMAGE_JPG=OFF
+  # The level tool reads Tiled maps with it.
+  BuildLibrary pugixml "$(SourceFolder pugixml)" -DPUGIXML_BUILD_TESTS=OFF
   touch "$stamp"
 }
 
@@ -119,7 +123,7 @@ MakeFolder() {
   mkdir -p "$folder"
   cp "$build_dir"/tessarun.exe "$build_dir"/tools/replay/tessarun-replay.exe \
     "$build_dir"/tools/level/tessarun-level.exe "$folder"/
-  cp -r img sound map.csv collision.csv "$folder"/
+  cp -r img sound map.csv collision.csv tiled "$folder"/
   cp /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf "$folder"/
   cp /usr/share/doc/fonts-ipafont-gothic/copyright "$folder"/ipag-licence.txt
   sed 's/$/\r/' packaging/windows/README.txt >"$folder"/README.txt

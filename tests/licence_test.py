@@ -35,6 +35,7 @@ EXPECTED = [
     ('sound/titleBgm.mp3', 'CC-BY-4.0'),
     ('map.csv', 'CC-BY-4.0'),
     ('collision.csv', 'CC-BY-4.0'),
+    ('tiled/tessarun.tmx', 'CC-BY-4.0'),
     ('tools/assets/art/hero.txt', 'CC-BY-4.0'),
     ('tools/assets/music/title.txt', 'CC-BY-4.0'),
     ('tools/assets/level/layout.txt', 'CC-BY-4.0'),

@@ -121,6 +121,28 @@ rm map.csv
 expect "check without map.csv" 1 "map.csv: cannot open it in $work: No such file or directory
 collision.csv:1:3: value 2 is outside 0 to 1" "$level" check
 
+# import: the shipped Tiled map gives the shipped level files byte for byte, over whatever the
+# folder held; a map refused, or files that cannot all be written, leave the folder's level
+# files as they were.
+printf '1,2\n' > map.csv
+printf '0,1\n' > collision.csv
+expect "import of the shipped map" 0 "" "$level" import "$source/tiled/tessarun.tmx"
+cmp -s map.csv "$source/map.csv" || fail "import: map.csv is not the shipped one"
+cmp -s collision.csv "$source/collision.csv" || fail "import: collision.csv is not the shipped one"
+expect "check of the imported level" 0 "" "$level" check
+printf '1,2\n' > map.csv
+cp map.csv map.kept
+cp collision.csv collision.kept
+sed 's/height="27"/height="30"/' "$source/tiled/tessarun.tmx" > tall.tmx
+expect "import of a map of another size" 1 "tall.tmx:2:103: the map is 144 x 30 tiles; the level is 144 x 27 (Tiled's Map > Resize Map)" "$level" import tall.tmx
+expect "import of a missing map" 1 "nowhere.tmx: cannot open it in $work: No such file or directory" "$level" import nowhere.tmx
+mkdir collision.csv.import
+expect "import where collision.csv cannot be written" 1 "collision.csv.import: cannot write it: Is a directory" "$level" import "$source/tiled/tessarun.tmx"
+rmdir collision.csv.import
+cmp -s map.csv map.kept && cmp -s collision.csv collision.kept || fail "a failed import changed a level file"
+[ ! -e map.csv.import ] || fail "a failed import left map.csv.import behind"
+rm map.csv collision.csv map.kept collision.kept tall.tmx
+
 # tessarun-replay: bad scripts, standard input, a game that cannot start.
 printf '0\n' > map.csv
 printf '0\n' > collision.csv
@@ -159,7 +181,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 if [ -x "$build/tessarun" ]; then
   [ "$("$build/tessarun" --version)" = "tessarun $version" ] || fail "tessarun --version is not $version"
 fi
-level_help="Usage: tessarun-level check;or:  tessarun-level render OUT.png;map.csv and collision.csv;Commands:;  check ;FILE:LINE:COLUMN: message;  dump ;# solid, . open, _ none;  render OUT.png ;5760 x 1080;img/tiled.png;Options:;  --help ;  --version ;Exit status: 0"
+level_help="Usage: tessarun-level check;or:  tessarun-level render OUT.png;or:  tessarun-level import LEVEL.tmx;map.csv and collision.csv;Commands:;  check ;FILE:LINE:COLUMN: message;  dump ;# solid, . open, _ none;  render OUT.png ;5760 x 1080;img/tiled.png;  import LEVEL.tmx;LEVEL.tmx:LINE:COLUMN: message;tiled/tessarun.tmx;Options:;  --help ;  --version ;Exit status: 0"
 replay_help="Usage: tessarun-replay SCRIPT;standard input for -;Right B *26;tab-separated: frame gameState;enemyPicture;exit STATUS;Options:;  --help ;  --version ;Exit status:"
 soak_help="Usage: tessarun-soak FRAMES [--seed N] [--keys FILE] [--progress N];against the rules;VIOLATION at frame N;Options:;  --seed N ;  --keys FILE ;  --progress N ;  --help ;  --version ;Exit status: 0"
 see="--help lists the options)"
@@ -190,9 +212,12 @@ level|check --help|0|out|$level_help
 level|--version|0|out|tessarun-level $version
 level|--bogus|2|err|unknown option '--bogus'
 level|--bogus --help|2|err|unknown option '--bogus'
-level||2|err|no command: give check, dump or render OUT.png
-level|frobnicate|2|err|unknown command 'frobnicate': give check, dump or render OUT.png
+level||2|err|no command: give check, dump, render OUT.png or import LEVEL.tmx
+level|frobnicate|2|err|unknown command 'frobnicate': give check, dump, render OUT.png or import LEVEL.tmx
 level|render|2|err|render needs OUT.png, the picture to write, e.g. level.png
+level|import|2|err|import needs LEVEL.tmx, the Tiled map to read, e.g. tiled/tessarun.tmx
+level|import a.tmx b.tmx|2|err|unexpected argument 'b.tmx'
+level|import --help|0|out|$level_help
 level|check extra|2|err|unexpected argument 'extra'
 level|render a.png b.png|2|err|unexpected argument 'b.png'
 replay|--help|0|out|$replay_help

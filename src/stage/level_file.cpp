@@ -178,6 +178,20 @@ LevelFileError::LevelFileError(const std::string& file, const std::string& failu
   wholePathMessage_ = whole == file ? what() : whole + ": " + failure + ": " + reason;
 }
 
+std::string LevelFileText(const LevelNumbers& numbers) {
+  std::string text;
+  text.reserve(LevelColumns * LevelRows * 3);
+  for (int row = 0; row < LevelRows; ++row) {
+    for (int column = 0; column < LevelColumns; ++column) {
+      if (column > 0) text += ',';
+      if (const int n = numbers.cell[column][row]; n != LevelNumbers::NoValue)
+        text += std::to_string(n);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 LevelFileReader ReadLevelFile(const char* file, int maxValue) {
   std::FILE* f = std::fopen(file, "rb");
   if (!f) {

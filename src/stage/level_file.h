@@ -106,6 +106,10 @@ class LevelFileError : public std::runtime_error {
   std::string wholePathMessage_;
 };
 
+// The text of a level file as the game's own are written: the values of a row separated by
+// commas, each row ended by a line feed; an empty value where a cell has none.
+std::string LevelFileText(const LevelNumbers& numbers);
+
 // Reads a level file of the working directory, problems and all. Throws LevelFileError when the
 // file cannot be opened or read.
 LevelFileReader ReadLevelFile(const char* file, int maxValue);

@@ -7,7 +7,8 @@
 #     works: started from an empty folder, the game finds its files in share/tessarun beside
 #     its program and shows its title, Enter starts play, Escape held ends it with status 0;
 #   - the installed tessarun-level, run in a level maker's folder that holds only map.csv and
-#     collision.csv, checks the level and draws it with the installed tiles.
+#     collision.csv, checks the level and draws it with the installed tiles; and imports the
+#     installed Tiled map (share/tessarun/tiled/) as the shipped level.
 #
 # Usage: tests/e2e/install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -43,6 +44,15 @@ said=$(cd "$levels" && "$moved/bin/tessarun-level" render level.png 2>&1) ||
 cmp -s "$levels/level.png" "$levels/beside.png" ||
   Fail "the installed tiles draw another picture than the tiles beside the level"
 echo "ok: the installed tessarun-level checks and draws a folder with only map.csv and collision.csv"
+# The installed Tiled map, beside the installed tile sheet, imports as the shipped level.
+rm "$levels/map.csv" "$levels/collision.csv"
+said=$(cd "$levels" && "$moved/bin/tessarun-level" import "$moved/share/tessarun/tiled/tessarun.tmx" 2>&1) ||
+  Fail "the installed tessarun-level import of the installed Tiled map fails: $said"
+cmp -s "$levels/map.csv" "$source_dir/map.csv" && cmp -s "$levels/collision.csv" "$source_dir/collision.csv" ||
+  Fail "the installed Tiled map imports as another level than the shipped one"
+grep -q 'source="../img/tiled.png"' "$moved/share/tessarun/tiled/tiles.tsx" && [ -f "$moved/share/tessarun/img/tiled.png" ] ||
+  Fail "the installed tileset 'tiles' does not find the installed tile sheet"
+echo "ok: the installed Tiled map imports as the shipped level"
 
 StartXvfb
 PlayFromAnEmptyFolder "$source_dir/img/start.png"

@@ -14,7 +14,8 @@
 #     status 1;
 #   - a level file of the working directory that the game cannot use is named in the message
 #     box by its whole path, on stderr by its name; status 1;
-#   - --version, an unknown option (status 2), and tessarun-level.exe check in that folder; the
+#   - --version, an unknown option (status 2), and tessarun-level.exe check in that folder, and
+#     its import of the folder's Tiled map giving the shipped level files; the
 #     tools are console programs giving the same version (tessarun-replay.exe --version);
 #   - started as a shortcut starts it (no console, nothing redirected), the game shows in a
 #     message box what it would have written: a wrong option's line followed by the help
@@ -135,6 +136,13 @@ refusal=$(timeout 30 wine "$game" --window '1280*720' 2>&1 >/dev/null | tr -d '\
   Fail "--window 1280*720 wrote '$refusal' on stderr"
 (cd "$GAME_FOLDER" && wine tessarun-level.exe check) >/dev/null 2>&1 ||
   Fail "tessarun-level.exe check does not accept the shipped level"
+# The Tiled map in the folder imports as the shipped level, byte for byte, in another folder.
+imported=$(mktemp -d)
+(cd "$imported" && wine "$GAME_FOLDER/tessarun-level.exe" import "$GAME_FOLDER/tiled/tessarun.tmx") >/dev/null 2>&1 ||
+  Fail "tessarun-level.exe import of tiled/tessarun.tmx failed"
+cmp -s "$imported/map.csv" "$source_dir/map.csv" && cmp -s "$imported/collision.csv" "$source_dir/collision.csv" ||
+  Fail "tessarun-level.exe import of tiled/tessarun.tmx did not give the shipped map.csv and collision.csv"
+rm -rf "$imported"
 tool_version=$(timeout 30 wine "$GAME_FOLDER/tessarun-replay.exe" --version | tr -d '\r')
 [[ $tool_version == "tessarun-replay ${version#tessarun }" ]] ||
   Fail "tessarun-replay.exe --version printed '$tool_version', the game '$version'"

@@ -6,10 +6,11 @@
 //                                  game would accept both files, 1 otherwise
 //   tessarun-level dump            the grids as the game holds them after loading
 //   tessarun-level render OUT.png  the whole level as one 5760 x 1080 picture, tiles over black
+//   tessarun-level import LEVEL.tmx  map.csv and collision.csv written from a Tiled map
 //
-// Exit status: 0 for a good level, 1 when a level file has problems or cannot be read or the
-// output cannot be written, 2 for a command line it cannot use or an OUT that is a file render
-// reads (map.csv, collision.csv, the tile sheet).
+// Exit status: 0 for a good level, 1 when a level file or the Tiled map has problems or cannot
+// be read or the output cannot be written, 2 for a command line it cannot use or an OUT that is
+// a file render reads (map.csv, collision.csv, the tile sheet).
 //
 // The tool keeps its own main: SDL is not to replace it with one of its own (as on Windows).
 #define SDL_MAIN_HANDLED
@@ -27,6 +28,7 @@
 
 #include "files/game_files.h"
 #include "stage/level_file.h"
+#include "stage/tiled_map.h"
 #include "tools/command_line.h"
 #include "tools/standard_output.h"
 
@@ -39,8 +41,9 @@ namespace fs = std::filesystem;
 constexpr Tool Level{"tessarun-level", R"(Usage: tessarun-level check
   or:  tessarun-level dump
   or:  tessarun-level render OUT.png
+  or:  tessarun-level import LEVEL.tmx
 Reads the level of the working directory, map.csv and collision.csv, the way the
-game reads it.
+game reads it, or makes it from a map of the Tiled editor.
 
 Commands:
   check           print every problem of both files as FILE:LINE:COLUMN: message,
@@ -51,6 +54,20 @@ Commands:
                   (# solid, . open, _ none)
   render OUT.png  draw the whole level, 5760 x 1080 pixels, into the PNG file
                   OUT.png, its tiles over black; it prints nothing
+  import LEVEL.tmx
+                  write map.csv and collision.csv into the working directory
+                  from the Tiled map LEVEL.tmx, as the game's own are written;
+                  it prints nothing. The map has two tile layers of 144 x 27
+                  tiles in Tiled's CSV layer format (its default): "map", on
+                  the tileset "tiles" (tiles.tsx, the game's tile sheet: tile n
+                  of its top row is map.csv's n, 0 to 15), and "collision", on
+                  the tileset "collision" (collision.tsx: 0 open, 1 solid). An
+                  empty cell is tile 0, and open. A map the level cannot come
+                  from (another size, a layer missing, another layer format, a
+                  tile from another tileset or beyond the game's, a flipped
+                  tile) is refused as LEVEL.tmx:LINE:COLUMN: message, and
+                  neither file is written: both are written whole or not at all.
+                  The shipped level's map is tiled/tessarun.tmx.
 
 render takes the tiles from img/tiled.png, found where the game finds its
 pictures: in the working directory, then in the program's folder, then where an
@@ -61,8 +78,8 @@ Options:
   --help     show this help and quit
   --version  show the version and quit
 
-Exit status: 0 for a good level, 1 when a level file has problems or cannot be
-read or the output cannot be written, 2 when the command line cannot be used or
+Exit status: 0 for a good level, 1 when a level file or the Tiled map has
+problems or cannot be read or the output cannot be written, 2 when the command line cannot be used or
 OUT.png is a file that render reads (map.csv, collision.csv, the tile sheet).
 )"};
 
@@ -105,14 +122,7 @@ int Dump() {
   const auto map = Read(MapFile, stderr);
   const auto collision = Read(CollisionFile, stderr);
   if (!map || !collision) return 1;
-  std::printf("map\n");
-  for (int row = 0; row < LevelRows; ++row) {
-    for (int column = 0; column < LevelColumns; ++column) {
-      if (column > 0) std::putchar(',');
-      if (int n = map->cell[column][row]; n != LevelNumbers::NoValue) std::printf("%d", n);
-    }
-    std::putchar('\n');
-  }
+  std::printf("map\n%s", LevelFileText(*map).c_str());
   std::printf("collision\n");
   for (int row = 0; row < LevelRows; ++row) {
     for (int column = 0; column < LevelColumns; ++column) {
@@ -273,6 +283,48 @@ int Render(const char* out) {
   return encoded && WriteFile(out, png) ? 0 : 1;
 }
 
+// Both files come from the map, or neither does: each is written beside its place first, and
+// only once both are whole do they take the old ones' places. Only the second of the two renames
+// failing, which in one folder hardly happens, could leave a new map.csv beside an old
+// collision.csv; it is said on stderr, with status 1.
+int Import(const char* tmx) {
+  TiledLevel level;
+  try {
+    level = LoadTiledMap(tmx);
+  } catch (const LevelFileError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  struct Output {
+    const char* name;
+    std::string scratch;
+    std::string text;
+  };
+  Output outputs[] = {
+      {MapFile.name, std::string(MapFile.name) + ".import", LevelFileText(level.map)},
+      {CollisionFile.name, std::string(CollisionFile.name) + ".import",
+       LevelFileText(level.collision)}};
+  const auto removeScratch = [&] {
+    std::error_code ignored;
+    for (const Output& output : outputs) fs::remove(PathOf(output.scratch), ignored);
+  };
+  for (const Output& output : outputs)
+    if (!WriteFile(output.scratch.c_str(), output.text)) {
+      removeScratch();
+      return 1;
+    }
+  for (const Output& output : outputs) {
+    std::error_code error;
+    fs::rename(PathOf(output.scratch), PathOf(output.name), error);
+    if (error) {
+      std::fprintf(stderr, "%s: cannot write it: %s\n", output.name, error.message().c_str());
+      removeScratch();
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,21 +334,27 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[index];
     if (IsOption(argument)) return AnswerOtherArgument(Level, argument);
     if (command.empty()) {
-      if (argument != "check" && argument != "dump" && argument != "render")
+      if (argument != "check" && argument != "dump" && argument != "render" && argument != "import")
         return Refuse(Level, "unknown command '" + std::string(argument) +
-                                 "': give check, dump or render OUT.png");
+                                 "': give check, dump, render OUT.png or import LEVEL.tmx");
       command = argument;
-    } else if (command == "render" && !out) {
+    } else if ((command == "render" || command == "import") && !out) {
       out = argv[index];
     } else {
       return AnswerOtherArgument(Level, argument);
     }
   }
-  if (command.empty()) return Refuse(Level, "no command: give check, dump or render OUT.png");
+  if (command.empty())
+    return Refuse(Level, "no command: give check, dump, render OUT.png or import LEVEL.tmx");
   if (command == "render" && !out)
     return Refuse(Level, "render needs OUT.png, the picture to write, e.g. level.png");
+  if (command == "import" && !out)
+    return Refuse(Level, "import needs LEVEL.tmx, the Tiled map to read, e.g. tiled/tessarun.tmx");
 
-  const int status = command == "check" ? Check() : command == "dump" ? Dump() : Render(out);
+  const int status = command == "check"    ? Check()
+                     : command == "dump"   ? Dump()
+                     : command == "render" ? Render(out)
+                                           : Import(out);
   // The problems and the grids are worth nothing unless they reached their file.
   if (!CloseStandardOutput("tessarun-level") && status == 0) return 1;
   return status;

@@ -4,9 +4,9 @@
 //   tessarun-assets SOURCES OUT WAV [--route REPLAY]
 //
 // SOURCES is tools/assets, OUT the folder the game runs from (img/, map.csv, collision.csv
-// are written there, the installed icons in packaging/linux/icons/hicolor/ and the web page's
-// in packaging/web/), WAV where the music goes. --route also writes a replay script that wins
-// the level with the fewest jumps. The level is checked first; a broken rule stops everything
+// are written there, the level as a Tiled map in tiled/, the installed icons in
+// packaging/linux/icons/hicolor/ and the web page's in packaging/web/), WAV where the music
+// goes. --route also writes a replay script that wins the level with the fewest jumps. The level is checked first; a broken rule stops everything
 // with a message and status 1.
 #include <cstdio>
 #include <exception>
@@ -26,6 +26,7 @@
 #include "screens.h"
 #include "synth.h"
 #include "tile_sheet.h"
+#include "tiled_map.h"
 #include "wav_file.h"
 
 namespace {
@@ -111,6 +112,13 @@ int Run(const std::string& sources, const std::string& out, const std::string& w
   if (!problems.empty()) return 1;
   WriteFile(out + "/map.csv", MapCsv(level));
   WriteFile(out + "/collision.csv", CollisionCsv(level));
+  // The same level for the Tiled editor, beside its tilesets; in a folder of its own, as the
+  // game reads none of it.
+  std::filesystem::create_directories(out + "/tiled");
+  WriteFile(out + "/tiled/tessarun.tmx", TiledMap(level));
+  WriteFile(out + "/tiled/tiles.tsx", TiledTilesTileset());
+  WriteFile(out + "/tiled/collision.tsx", TiledCollisionTileset());
+  SavePng(MakeCollisionMarks(), out + "/tiled/collision.png");
   if (!routePath.empty()) {
     const auto route = FindWinningRoute(level);
     WriteFile(routePath, "# Wins the level from the title: Enter, then the right arrow held all the way, with\n"

@@ -1,0 +1,251 @@
+// Reading a level from a Tiled map: the shipped map gives the shipped level byte for byte, what
+// Tiled may write reads, and each map the level cannot come from is refused where it says so.
+#include "stage/tiled_map.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+const fs::path Source = TESSARUN_SOURCE_DIR;
+
+TEST(TiledMap, TheShippedMapGivesTheShippedLevelByteForByte) {
+  const TiledLevel level = LoadTiledMap((Source / "tiled" / "tessarun.tmx").string());
+  EXPECT_EQ(LevelFileText(level.map), FileText(Source / "map.csv"));
+  EXPECT_EQ(LevelFileText(level.collision), FileText(Source / "collision.csv"));
+}
+
+// 27 lines of 144 values, as Tiled writes them: a comma after each but the layer's last. The
+// first values are given, the others are 0.
+std::string Cells(const std::vector<std::string>& first) {
+  std::string text;
+  for (int cell = 0; cell < LevelColumns * LevelRows; ++cell) {
+    text += cell < static_cast<int>(first.size()) ? first[cell] : "0";
+    if (cell + 1 < LevelColumns * LevelRows) text += ',';
+    if ((cell + 1) % LevelColumns == 0) text += '\n';
+  }
+  return text;
+}
+
+// A small good map, line by line: the map on line 2, the tilesets on lines 3 and 4, the layer
+// "map" on line 5, its data from line 7 (row 0: tiles 1, 15 and 0 given as gids 2, 16, 1; row 1
+// begins with tile 4), "</data>" on line 34; the layer "collision" on line 36, its data from
+// line 38 (solid, open, then empty cells), "</data>" on line 65.
+const std::vector<std::string> MapCells = [] {
+  std::vector<std::string> cells{"2", "16", "1"};
+  cells.resize(LevelColumns, "0");
+  cells.push_back("5");
+  return cells;
+}();
+std::string GoodMap(const std::string& mapData = Cells(MapCells),
+                    const std::string& collisionData = Cells({"3890", "3889"})) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<map version=\"1.8\" orientation=\"orthogonal\" width=\"144\" height=\"27\" "
+         "tilewidth=\"40\" "
+         "tileheight=\"40\" infinite=\"0\">\n"
+         " <tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n"
+         " <tileset firstgid=\"3889\" source=\"collision.tsx\"/>\n"
+         " <layer id=\"1\" name=\"map\" width=\"144\" height=\"27\">\n"
+         "  <data encoding=\"csv\">\n" +
+         mapData +
+         "</data>\n"
+         " </layer>\n"
+         " <layer id=\"2\" name=\"collision\" width=\"144\" height=\"27\">\n"
+         "  <data encoding=\"csv\">\n" +
+         collisionData +
+         "</data>\n"
+         " </layer>\n"
+         "</map>\n";
+}
+
+// The text with the first `from` in it made `to`.
+std::string Edit(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string xml;
+};
+
+class TiledMapReads : public testing::TestWithParam<ReadCase> {};
+
+// Each holds the good map's level: tiles 1, 15, 0 then 4 at the start of row 1; solid, then
+// open cells.
+TEST_P(TiledMapReads, AsTheLevel) {
+  TiledLevel level;
+  LevelProblem problem;
+  ASSERT_TRUE(ReadTiledMap(GetParam().xml, level, problem))
+      << problem.line << ":" << problem.column << ": " << problem.message;
+  EXPECT_EQ(level.map.cell[0][0], 1);
+  EXPECT_EQ(level.map.cell[1][0], 15);
+  EXPECT_EQ(level.map.cell[2][0], 0);
+  EXPECT_EQ(level.map.cell[0][1], 4);
+  EXPECT_EQ(level.collision.cell[0][0], 1);
+  EXPECT_EQ(level.collision.cell[1][0], 0);
+  for (int column = 0; column < LevelColumns; ++column)
+    for (int row = 0; row < LevelRows; ++row) {
+      const bool given = row == 0 ? column < 2 : row == 1 && column == 0;
+      if (!given) {
+        EXPECT_EQ(level.map.cell[column][row], 0) << column << "," << row;
+        EXPECT_EQ(level.collision.cell[column][row] == 1, column == 0 && row == 0);
+      }
+    }
+}
+
+const std::string Good = GoodMap();
+
+INSTANTIATE_TEST_SUITE_P(
+    WhatTiledWrites, TiledMapReads,
+    testing::Values(
+        ReadCase{"AsGenerated", Good},
+        // Saved with "Embed tilesets": known by their names.
+        ReadCase{
+            "EmbeddedTilesets",
+            Edit(Edit(Good, "<tileset firstgid=\"1\" source=\"tiles.tsx\"/>",
+                      "<tileset firstgid=\"1\" name=\"tiles\" tilewidth=\"40\" tileheight=\"40\" "
+                      "tilecount=\"3888\" columns=\"144\">\n  <image source=\"../img/tiled.png\" "
+                      "width=\"5760\" height=\"1080\"/>\n </tileset>"),
+                 "source=\"collision.tsx\"/>", "name=\"collision\"></tileset>")},
+        // A map saved in another folder names its tilesets by a path.
+        ReadCase{"TilesetsInOtherFolders",
+                 Edit(Edit(Good, "\"tiles.tsx\"", "\"../tessarun/tiled/tiles.tsx\""),
+                      "\"collision.tsx\"", "\"C:\\Levels\\collision.tsx\"")},
+        // The marks first, at gids 1 and 2; the tiles from 3.
+        ReadCase{"TilesetsTheOtherWayRound",
+                 [] {
+                   std::vector<std::string> cells{"4", "18", "3"};
+                   cells.resize(LevelColumns, "0");
+                   cells.push_back("7");
+                   return Edit(Edit(GoodMap(Cells(cells), Cells({"2", "1"})),
+                                    "firstgid=\"1\" source=\"tiles.tsx\"",
+                                    "firstgid=\"3\" source=\"tiles.tsx\""),
+                               "firstgid=\"3889\"", "firstgid=\"1\"");
+                 }()},
+        ReadCase{"LayersInAGroup", Edit(Edit(Good, " <layer id=\"1\"",
+                                             " <group id=\"3\" name=\"level\">\n <layer id=\"1\""),
+                                        "</map>", "</group>\n</map>")},
+        ReadCase{"OtherLayersBeside", Edit(Good, "</map>",
+                                           " <objectgroup id=\"4\" name=\"notes\"><object id=\"1\" "
+                                           "x=\"0\" y=\"0\"/></objectgroup>\n"
+                                           " <layer id=\"5\" name=\"sketch\" width=\"10\" "
+                                           "height=\"10\"><data encoding=\"base64\" "
+                                           "compression=\"zlib\">eJw=</data></layer>\n</map>")},
+        ReadCase{"WindowsLineEnds",
+                 [] {
+                   std::string text;
+                   for (char c : Good) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+                   return text;
+                 }()},
+        ReadCase{"SpacesAroundNumbers", Edit(Good, "2,16,1,", " 2 ,\t16, 1 ,")},
+        ReadCase{"ByteOrderMark", "\xEF\xBB\xBF" + Good}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+  const char* name;
+  std::string xml;
+  int64_t line, column;
+  const char* message;  // a part of the message
+};
+
+class TiledMapRefuses : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(TiledMapRefuses, SayingWhereAndWhy) {
+  TiledLevel level;
+  LevelProblem problem;
+  ASSERT_FALSE(ReadTiledMap(GetParam().xml, level, problem));
+  EXPECT_EQ(problem.line, GetParam().line) << problem.message;
+  EXPECT_EQ(problem.column, GetParam().column) << problem.message;
+  EXPECT_NE(problem.message.find(GetParam().message), std::string::npos) << problem.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TiledMapRefuses,
+    testing::Values(
+        RefusalCase{"NotXml", "map.csv, not a map\n", 1, 1,
+                    "not a Tiled map: no XML element in it"},
+        // Broken off after the tilesets, the map never closed: at the file's last byte, the line
+        // end after the second tileset.
+        RefusalCase{"CutOff", Good.substr(0, Good.find(" <layer")), 4, 51, "broken XML"},
+        RefusalCase{"NotAMap", "<?xml version=\"1.0\"?>\n<tileset name=\"tiles\"/>\n", 2, 1,
+                    "its first element is <tileset>, a map's is <map>"},
+        RefusalCase{"Infinite", Edit(Good, "infinite=\"0\"", "infinite=\"1\""), 2, 100,
+                    "infinite map"},
+        RefusalCase{"MapTooNarrow", Edit(Good, "width=\"144\"", "width=\"100\""), 2, 45,
+                    "the map is 100 x 27 tiles; the level is 144 x 27"},
+        RefusalCase{"LayerTooShort",
+                    Edit(Good, "name=\"collision\" width=\"144\" height=\"27\"",
+                         "name=\"collision\" width=\"144\" height=\"26\""),
+                    36, 45, "layer 'collision' is 144 x 26 tiles"},
+        RefusalCase{"LayerMissing", Edit(Good, "name=\"collision\"", "name=\"walls\""), 2, 1,
+                    "no tile layer named 'collision'"},
+        RefusalCase{"LayerTwice", Edit(Good, "name=\"collision\"", "name=\"map\""), 36, 2,
+                    "a second tile layer named 'map' (the first is on line 5)"},
+        RefusalCase{"Base64Zlib",
+                    Edit(Good, "encoding=\"csv\">\n3890",
+                         "encoding=\"base64\" compression=\"zlib\">\n3890"),
+                    37, 9, "stored as base64, compressed with zlib; import reads CSV"},
+        RefusalCase{"Base64", Edit(Good, "encoding=\"csv\"", "encoding=\"base64\""), 6, 9,
+                    "layer 'map' is stored as base64 (uncompressed)"},
+        RefusalCase{"XmlTiles", Edit(Good, "<data encoding=\"csv\">", "<data>"), 6, 3,
+                    "stored as XML <tile> elements"},
+        RefusalCase{"Chunks",
+                    Edit(Good, "<data encoding=\"csv\">\n",
+                         "<data encoding=\"csv\">\n<chunk x=\"0\" y=\"0\" width=\"16\" "
+                         "height=\"16\">0</chunk>"),
+                    7, 1, "<chunk> in the data of layer 'map'"},
+        RefusalCase{"TileFromNoTileset", Edit(Good, "firstgid=\"1\"", "firstgid=\"5\""), 7, 1,
+                    "a tile from no tileset of the map (gid 2)"},
+        RefusalCase{"TilesetTheGameDoesNotKnow", Edit(Good, "tiles.tsx", "stones.tsx"), 7, 1,
+                    "not tile 1 of tileset 'stones'"},
+        RefusalCase{
+            "MarkInTheMapLayer", Edit(Good, "2,16,1,", "2,3890,1,"), 7, 3,
+            "layer 'map' has tiles of tileset 'tiles' (tiles.tsx) only, not tile 1 of tileset "
+            "'collision' (gid 3890)"},
+        RefusalCase{"TileInTheCollisionLayer", Edit(Good, "\n3890,", "\n2,"), 38, 1,
+                    "layer 'collision' has marks of tileset 'collision'"},
+        RefusalCase{
+            "BackdropTile", Edit(Good, "2,16,1,", "2,17,1,"), 7, 3,
+            "tile 16 of tileset 'tiles' in layer 'map' is none of the game's: they are 0 to 15"},
+        RefusalCase{"NoSuchMark", Edit(Good, "3890,3889", "3891,3889"), 38, 1,
+                    "mark 2 of tileset 'collision' in layer 'collision' is none of the game's: "
+                    "they are 0 to 1"},
+        RefusalCase{"Flipped", Edit(Good, "2,16,1,", "2,2147483664,1,"), 7, 3,
+                    "a flipped or rotated tile (gid 2147483664)"},
+        RefusalCase{"TooLarge", Edit(Good, "2,16,1,", "2,99999999999,1,"), 7, 3,
+                    "larger than any gid"},
+        RefusalCase{"EmptyValue", Edit(Good, "2,16,1,", "2,,1,"), 7, 3,
+                    "a comma with no tile number before it, in layer 'map'"},
+        RefusalCase{"TwoNumbersNoComma", Edit(Good, "2,16,1,", "2 16,1,"), 7, 3,
+                    "a tile number where a comma belongs"},
+        RefusalCase{"StrayCharacter", Edit(Good, "2,16,1,", "2;16,1,"), 7, 2,
+                    "';' in the data of layer 'map'"},
+        RefusalCase{"CharacterReference", Edit(Good, "2,16,1,", "2,&#49;6,1,"), 7, 3,
+                    "'&' in the data"},
+        // Row 26 of the map layer: 143 values "0," then the last "0", on line 33.
+        RefusalCase{"TrailingComma", Edit(Good, "0\n</data>", "0,\n</data>"), 33, 288,
+                    "a comma with no tile number after it"},
+        RefusalCase{"TooManyTiles", Edit(Good, "0\n</data>", "0,7\n</data>"), 33, 289,
+                    "more tiles than 144 x 27 = 3888 in layer 'map'"},
+        RefusalCase{"TooFewTiles", GoodMap("2,3\n"), 8, 1,
+                    "layer 'map' has 2 tiles; the level has 144 x 27 = 3888"},
+        RefusalCase{"TilesetWithoutFirstGid", Edit(Good, "firstgid=\"3889\" ", ""), 4, 2,
+                    "a tileset without a firstgid"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
