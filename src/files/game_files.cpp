@@ -4,22 +4,12 @@
 #include <cstdio>
 #include <system_error>
 
+#include "files/utf8_path.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Text and paths meet only as UTF-8: std::filesystem would read a plain std::string in the
-// system's narrow code page on Windows.
-fs::path PathFromUtf8(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 // A place as the player should read it: absolute, the working directory by its name.
 fs::path Shown(const fs::path& folder) {

@@ -9,20 +9,12 @@
 #include <sstream>
 #include <system_error>
 
+#include "files/utf8_path.h"
 #include "runs/best_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path PathOf(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 // The result of the best run kept in `path`, if there is one that reads as a run.
 std::optional<RunResult> KeptBest(const fs::path& path) {
@@ -39,7 +31,7 @@ std::optional<RunResult> KeptBest(const fs::path& path) {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why) {
   errno = 0;
-  std::ifstream file(PathOf(path), std::ios::binary);
+  std::ifstream file(PathFromUtf8(path), std::ios::binary);
   if (!file) {
     why = errno ? std::strerror(errno) : "cannot open it";
     return false;
@@ -55,7 +47,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why
 }
 
 bool WriteFileWhole(const std::string& path, std::string_view text, std::string& why) {
-  const fs::path target = PathOf(path);
+  const fs::path target = PathFromUtf8(path);
   fs::path beside = target;
   beside += ".tmp";
   {
@@ -90,7 +82,7 @@ void KeepRun(const Run& run, const std::string& levelSha256, const RunKeeping& k
   const std::string text = WriteRun(run);
   std::string why;
   if (!keeping.folder.empty()) {
-    const fs::path folder = PathOf(keeping.folder);
+    const fs::path folder = PathFromUtf8(keeping.folder);
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "files/utf8_path.h"
+
 namespace {
 
 constexpr unsigned char CtrlZ = 0x1A;
@@ -126,17 +128,6 @@ std::string Describe(const std::string& file, const LevelProblem& problem, int64
     text += " (and " + std::to_string(moreProblems) + " more problem" +
             (moreProblems > 1 ? "s" : "") + "; tessarun-level check lists them)";
   return text;
-}
-
-// Paths and text meet as UTF-8 whatever the system's narrow code page: a folder's name may be
-// in any script.
-std::filesystem::path PathFromUtf8(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string Utf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
 }
 
 // The working directory, or "" when it cannot be told.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "files/game_files.h"
+#include "files/utf8_path.h"
 #include "stage/level_file.h"
 #include "stage/tiled_map.h"
 #include "tools/command_line.h"
@@ -134,15 +135,10 @@ int Dump() {
   return 0;
 }
 
-// A path as the command line and the game give it: UTF-8 text.
-fs::path PathOf(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
 // Both name one file, whatever the names: "./map.csv", an absolute path, a link.
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code error;
-  return fs::equivalent(PathOf(a), PathOf(b), error);
+  return fs::equivalent(PathFromUtf8(a), PathFromUtf8(b), error);
 }
 
 // The bytes of a file being made in memory, and where the next write goes.
@@ -306,7 +302,7 @@ int Import(const char* tmx) {
        LevelFileText(level.collision)}};
   const auto removeScratch = [&] {
     std::error_code ignored;
-    for (const Output& output : outputs) fs::remove(PathOf(output.scratch), ignored);
+    for (const Output& output : outputs) fs::remove(PathFromUtf8(output.scratch), ignored);
   };
   for (const Output& output : outputs)
     if (!WriteFile(output.scratch.c_str(), output.text)) {
@@ -315,7 +311,7 @@ int Import(const char* tmx) {
     }
   for (const Output& output : outputs) {
     std::error_code error;
-    fs::rename(PathOf(output.scratch), PathOf(output.name), error);
+    fs::rename(PathFromUtf8(output.scratch), PathFromUtf8(output.name), error);
     if (error) {
       std::fprintf(stderr, "%s: cannot write it: %s\n", output.name, error.message().c_str());
       removeScratch();
