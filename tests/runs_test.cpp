@@ -335,6 +335,70 @@ TEST_F(RecordedGame, AnotherLevelIsRefused) {
   EXPECT_FALSE(verified);
 }
 
+// The run's text with fields of its first checkpoint set as given ("rightStep 600").
+std::string WithFirstCheckpoint(std::string text, const std::vector<std::string>& fields) {
+  const size_t line = text.find("# at 2 ");
+  EXPECT_NE(line, std::string::npos) << text;
+  const size_t end = text.find('\n', line);
+  for (const std::string& field : fields) {
+    const std::string name = field.substr(0, field.find(' ') + 1);
+    const size_t at = text.find(" " + name, line) + 1;
+    EXPECT_LT(at, end) << name;
+    text.replace(at, text.find_first_of(" \n", at + name.size()) - at, field);
+  }
+  return text;
+}
+
+TEST_F(RecordedGame, AStartThatNoGameLeavesIsRefused) {
+  const std::string honest = Record(folder, "-\nEnter\nRight *700\n");
+  // A first step of 600 pixels scrolls the backdrop by the forged 2000 at once, past its end,
+  // so the hero walks to the goal with the level standing still: recorded from that start, the
+  // run holds together checkpoint by checkpoint and wins in under three seconds.
+  const std::string forged =
+      Record(folder, WithFirstCheckpoint(honest, {"rightStep 600", "bgStep 2000"}));
+  RunProblem problem;
+  const std::optional<::Run> fast = ReadRun(forged, problem);
+  ASSERT_TRUE(fast) << RunProblemText("game.run", problem);
+  const std::optional<::Run> real = ReadRun(honest, problem);
+  ASSERT_TRUE(real);
+  EXPECT_EQ(fast->result.end, RunEnd::Won);
+  EXPECT_LT(fast->result.playFrames, 180);
+  EXPECT_GT(real->result.playFrames, 400);
+  bool verified = true;
+  EXPECT_EQ(Verify(forged, verified),
+            "game.run: its first checkpoint says rightStep 600, which no game leaves behind "
+            "(0 or 10)");
+  EXPECT_FALSE(verified);
+
+  struct Case {
+    std::string field;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"leftStep 500", "leftStep 500, which no game leaves behind (0 or -10)"},
+      {"mapStep 20", "mapStep 20, which no game leaves behind (0 or 10)"},
+      {"bgStep 2000", "bgStep 2000, which no game leaves behind (0 or 3)"},
+      {"shotVelocity 49", "shotVelocity 49, which no game leaves behind (-50 or 0 or 50)"},
+      {"shotX 5000", "shotX 5000, which no game leaves behind (-50 to 1970)"},
+      {"shotY -1000", "shotY -1000, which no game leaves behind (-139 to 1015)"},
+  };
+  for (const Case& c : cases) {
+    verified = true;
+    EXPECT_EQ(Verify(WithFirstCheckpoint(honest, {c.field}), verified),
+              "game.run: its first checkpoint says " + c.said);
+    EXPECT_FALSE(verified) << c.field;
+  }
+  // What a game does leave, a step taken and a shot in flight, is taken.
+  const std::string left = Record(
+      folder, WithFirstCheckpoint(honest, {"rightStep 10", "leftStep -10", "mapStep 10",
+                                           "bgStep 3", "shotActive 1", "shotX 1900",
+                                           "shotVelocity 50"}));
+  const std::optional<::Run> later = ReadRun(left, problem);
+  ASSERT_TRUE(later) << RunProblemText("game.run", problem);
+  EXPECT_EQ(Verify(left, verified), "game.run: " + RunResultText(later->result));
+  EXPECT_TRUE(verified);
+}
+
 TEST_F(RecordedGame, ADamagedRunGivesItsLineAndColumn) {
   std::string text = Record(folder, "-\nEnter\nRight *700\n");
   text.replace(text.find("Right *58"), 9, "Right *5x");
