@@ -110,7 +110,10 @@ async function titleAndPlay(browser, url) {
   const playB = await shot(page, 'play-b.png');
   // Right runs: the hero, standing at x 100 of 1920 (71 of 1366), leaves that place and shows
   // up further right, where there was only the backdrop (he idles in two pictures, so his own
-  // place changes a little while he stands).
+  // place changes a little while he stands). Ahead of him the picture changes far more when he
+  // runs in than while he stands: not nothing while he stands, since a page whose frames come
+  // late changes how it draws them (scaled by the game, by the browser, at half size), which
+  // moves every pixel a little (seen once on a busy machine: 0.016 standing, 0.090 running).
   await hold(page, 'ArrowRight', 400);
   await sleep(100);
   const playC = await shot(page, 'play-c.png');
@@ -123,7 +126,7 @@ async function titleAndPlay(browser, url) {
                 `${changed[place].standing.toFixed(4)} standing, ${changed[place].running.toFixed(4)} after Right`);
   }
   check(changed.start.running > 0.05 && changed.ahead.running > 0.05 &&
-        changed.ahead.standing < 0.01, 'Right runs (the hero leaves his starting place, further right)');
+        changed.ahead.running > 3 * changed.ahead.standing, 'Right runs (the hero leaves his starting place, further right)');
 
   // Pacing: five seconds of play.
   const before = await framesShown(page);
