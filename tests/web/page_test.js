@@ -126,7 +126,8 @@ async function titleAndPlay(browser, url) {
                 `${changed[place].standing.toFixed(4)} standing, ${changed[place].running.toFixed(4)} after Right`);
   }
   check(changed.start.running > 0.05 && changed.ahead.running > 0.05 &&
-        changed.ahead.running > 3 * changed.ahead.standing, 'Right runs (the hero leaves his starting place, further right)');
+        changed.ahead.running > 3 * changed.ahead.standing,
+        'Right runs (the hero leaves his starting place, further right)');
 
   // Pacing: five seconds of play.
   const before = await framesShown(page);
