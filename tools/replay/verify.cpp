@@ -69,7 +69,8 @@ std::string NotLeftByAGame(const PlayRecord& first) {
       // A shot in flight ends past either edge of the screen; a spent one lies a step beyond.
       {"shotX", {}, -ShotSpeed, 1920 + ShotSpeed},
       // Fired at the hero's height: from the top of a jump (-139) to a frame below the fall
-      // line (1015).
+      // line (1015), as the soak's bounds work them out (tools/soak/play_bounds.h; not included
+      // here, since the soak is built on the replay tool).
       {"shotY", {}, -139, 1015},
   };
   for (const Allowed& field : allowed) {
