@@ -1,7 +1,7 @@
 // The command line: see command_line.h.
 #include "shell/command_line.h"
 
-#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -75,6 +75,24 @@ std::string RunsText() {
          "--verify RUN plays a run again and says how it ended.\n\n";
 }
 
+// Whether argv[index] is the option `name` that takes a value, given as "NAME VALUE" or
+// "NAME=VALUE". If so, value is the value (index then on the last argument read), or none where
+// nothing follows the option.
+bool OptionWithValue(int argc, const char* const* argv, int& index, std::string_view name,
+                     std::optional<std::string_view>& value) {
+  const std::string_view argument = argv[index] ? argv[index] : "";
+  value.reset();
+  if (argument == name) {
+    if (index + 1 < argc && argv[index + 1]) value = argv[++index];
+    return true;
+  }
+  if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=') {
+    value = argument.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
 // For a message box, which would show a last newline as an empty line.
 std::string WithoutLastNewline(std::string text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -99,30 +117,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.display.fullscreen = true;
       continue;
     }
-    if (argument == "--window" || argument.starts_with("--window=")) {
-      std::string_view size;
-      if (argument != "--window") {
-        size = argument.substr(std::strlen("--window="));
-      } else if (index + 1 < argc && argv[index + 1]) {
-        size = argv[++index];
-      } else {
-        return Refused("--window needs a size, for example --window 1366x768");
-      }
-      std::string why = ReadWindowSize(size, line.display);
+    std::optional<std::string_view> value;
+    if (OptionWithValue(argc, argv, index, "--window", value)) {
+      if (!value) return Refused("--window needs a size, for example --window 1366x768");
+      std::string why = ReadWindowSize(*value, line.display);
       if (!why.empty()) return Refused(std::move(why));
       continue;
     }
-    if (argument == "--record" || argument.starts_with("--record=")) {
-      std::string_view file;
-      if (argument != "--record") {
-        file = argument.substr(std::strlen("--record="));
-      } else if (index + 1 < argc && argv[index + 1]) {
-        file = argv[++index];
-      } else {
+    if (OptionWithValue(argc, argv, index, "--record", value)) {
+      if (!value || value->empty())
         return Refused("--record needs a file, for example --record game.run");
-      }
-      if (file.empty()) return Refused("--record needs a file, for example --record game.run");
-      line.recordFile = std::string(file);
+      line.recordFile = std::string(*value);
       continue;
     }
     if (argument.starts_with("-")) return Refused("unknown option '" + std::string(argument) + "'");
