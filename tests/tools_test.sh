@@ -212,8 +212,8 @@ level|check --help|0|out|$level_help
 level|--version|0|out|tessarun-level $version
 level|--bogus|2|err|unknown option '--bogus'
 level|--bogus --help|2|err|unknown option '--bogus'
-level||2|err|no command: give check, dump, render OUT.png or import LEVEL.tmx
-level|frobnicate|2|err|unknown command 'frobnicate': give check, dump, render OUT.png or import LEVEL.tmx
+level||2|err|no command: give check, dump, render OUT.png, import LEVEL.tmx or solve
+level|frobnicate|2|err|unknown command 'frobnicate': give check, dump, render OUT.png, import LEVEL.tmx or solve
 level|render|2|err|render needs OUT.png, the picture to write, e.g. level.png
 level|import|2|err|import needs LEVEL.tmx, the Tiled map to read, e.g. tiled/tessarun.tmx
 level|import a.tmx b.tmx|2|err|unexpected argument 'b.tmx'
