@@ -412,6 +412,8 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
     std::vector<uint32_t>().swap(open[least]);
   }
   result.statesVisited = table.Size();
+  // The search's own time: choosing the shots and playing the route come after it.
+  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   if (winFrom != StateTable::None) {
     std::vector<uint8_t> route{winKeys};
@@ -432,7 +434,6 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
   } else {
     result.answer = SolveAnswer::NotWinnable;
   }
-  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return result;
 }
 
