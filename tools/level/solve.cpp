@@ -154,10 +154,13 @@ struct Node {
 };
 
 // The states seen, in blocks that never move (no copy of them all as they grow), and a table
-// from a state to its number.
+// from a state to its number. A slot holds the number in its low 24 bits and 8 bits of the
+// state's hash above them, so that a probe looks at a state only when those agree: each look is
+// a read from far away in memory.
 class StateTable {
  public:
   static constexpr uint32_t None = 0xFFFFFFFF;
+  static constexpr uint32_t MaxStates = (1u << 24) - 1;  // the 24 bits, None left out
 
   uint32_t Size() const { return size_; }
   Node& operator[](uint32_t index) { return blocks_[index >> BlockBits][index & BlockMask]; }
@@ -165,17 +168,27 @@ class StateTable {
   // The number of the state, or None.
   uint32_t Find(const State& state, uint64_t hash) const {
     if (slots_.empty()) return None;
+    const uint32_t tag = Tag(hash);
     for (size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
-      const uint32_t index = slots_[slot];
-      if (index == None) return None;
+      const uint32_t held = slots_[slot];
+      if (held == None) return None;
+      if ((held & ~IndexMask) != tag) continue;
+      const uint32_t index = held & IndexMask;
       if (blocks_[index >> BlockBits][index & BlockMask].state == state) return index;
     }
   }
 
+  // Asks for the slot a state's look starts at ahead of the look: the looks of one state's
+  // next states then wait for memory together, not one after the other.
+  void Prefetch(uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+
+  // Adds a state not yet held; at most MaxStates of them.
   uint32_t Add(const Node& node, uint64_t hash) {
     if ((size_ + 1) * 2 > slots_.size()) Grow();
     if ((size_ >> BlockBits) >= blocks_.size())
-      blocks_.push_back(std::make_unique<Node[]>(size_t{1} << BlockBits));
+      blocks_.push_back(std::make_unique_for_overwrite<Node[]>(size_t{1} << BlockBits));
     const uint32_t index = size_++;
     (*this)[index] = node;
     Place(index, hash);
@@ -185,11 +198,14 @@ class StateTable {
  private:
   static constexpr int BlockBits = 20;
   static constexpr uint32_t BlockMask = (1u << BlockBits) - 1;
+  static constexpr uint32_t IndexMask = (1u << 24) - 1;
+
+  static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash >> 56) << 24; }
 
   void Place(uint32_t index, uint64_t hash) {
     size_t slot = hash & (slots_.size() - 1);
     while (slots_[slot] != None) slot = (slot + 1) & (slots_.size() - 1);
-    slots_[slot] = index;
+    slots_[slot] = Tag(hash) | index;
   }
 
   void Grow() {
@@ -367,8 +383,13 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
       // where the shots hit (the states are pushed in reverse, so the first is taken first).
       constexpr uint8_t R = 1, L = 2, J = 4;
       constexpr uint8_t Choices[8] = {R, R | J, 0, J, L, L | J, L | R, L | R | J};
-      uint32_t pushed[8];
-      int pushedCount = 0;
+      struct Next {
+        State state;
+        uint64_t hash;
+        uint8_t keys;
+      };
+      Next nexts[8];
+      int nextCount = 0;
       for (const uint8_t choice : Choices) {
         const bool right = choice & R, left = choice & L, jump = choice & J;
         if ((jump && !canJump) || (left && !canStepLeft)) continue;
@@ -384,22 +405,31 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
         }
         if (gameState != Play) continue;  // fallen, or out of hit points
         mark();
-        const State next = Capture();
-        const uint64_t hash = Hash(next);
-        const uint32_t frames = node.frames + 1;
-        const uint32_t known = table.Find(next, hash);
+        Next& next = nexts[nextCount++];
+        next.state = Capture();
+        next.hash = Hash(next.state);
+        next.keys = bits;
+        table.Prefetch(next.hash);
+      }
+      if (winFrom != StateTable::None) break;
+      uint32_t pushed[8];
+      int pushedCount = 0;
+      const uint32_t frames = node.frames + 1;
+      for (int n = 0; n < nextCount; ++n) {
+        const Next& next = nexts[n];
+        const uint32_t known = table.Find(next.state, next.hash);
         if (known == StateTable::None) {
-          if (table.Size() >= limits.states) {
+          if (table.Size() >= std::min<int64_t>(limits.states, StateTable::MaxStates)) {
             result.answer = SolveAnswer::OutOfRoom;
             result.statesVisited = table.Size();
             result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
             return result;
           }
-          pushed[pushedCount++] = table.Add({next, index, frames, bits, false}, hash);
+          pushed[pushedCount++] = table.Add({next.state, index, frames, next.keys, false}, next.hash);
         } else if (Node& seen = table[known]; !seen.expanded && frames < seen.frames) {
           seen.parent = index;
           seen.frames = frames;
-          seen.keys = bits;
+          seen.keys = next.keys;
           pushed[pushedCount++] = known;
         }
       }
