@@ -79,13 +79,13 @@ Commands:
   solve           find out whether the level can be won: play it without a
                   window, with the game's own rules, over every key a player can
                   hold in each frame (Left, Right, B and Space), from the first
-                  frame of play. It prints one line:
-                    winnable: won in 567 frames (9.45 s), score 100, hit points 80
-                  for the fastest win there is (with the most score its steps
-                  allow), written as a run (route.run) that tessarun-replay
-                  --verify checks and tessarun --watch shows; or, once every
-                  state play can reach has been seen without a win,
-                    not winnable: no route past x = 2480 (map.csv column 62)
+                  frame of play. It prints one line. For the fastest win there
+                  is (with the most score its steps allow):
+                  winnable: won in 549 frames (9.15 s), score 300, hit points 80
+                  and writes it as a run (route.run) that tessarun-replay
+                  --verify checks and tessarun --watch shows. Once every state
+                  play can reach has been seen without a win:
+                  not winnable: no route past x = 2480 (map.csv column 62)
                   naming the farthest place the hero reached: the level x of
                   his centre in pixels, and its column counted from 0, as
                   Tiled counts them. A search that runs out of time or memory
