@@ -181,6 +181,33 @@ TEST(Solve, SmallLevelsGetTheRightAnswer) {
   }
 }
 
+TEST(Solve, TheRouteIsTheRunTheGameRecordsWhenItsKeysArePlayed) {
+  // The route's keys played by the whole game headless, recorded as tessarun --record does,
+  // give the very run solve writes: the same keys, checkpoints and result, byte for byte.
+  TestFolder folder;
+  WriteLevel(folder, Sketch().Ground(Floor, 0, 29).Ground(Floor, 33, 143));
+  const CollisionMap ground;
+  const SolveResult result = SolveLevel(ground);
+  ASSERT_EQ(result.answer, SolveAnswer::Winnable);
+  // Made first: the game played below loads the collision marks again, under other handles,
+  // which the ground made before it does not know.
+  const ::Run run = RouteRun(ground, result.route, Sha256Hex(ReadFile("map.csv")),
+                             Sha256Hex(ReadFile("collision.csv")));
+  std::string script = "-\nEnter\n";
+  for (uint8_t keys : result.route) script += ReplayKeyNames(keys) + "\n";
+  script += "-\n";  // the frame the Win picture appears
+  std::string error;
+  const auto keys = ParseReplayScript(script, error);
+  ASSERT_TRUE(keys) << error;
+  ReplayWatch watch;
+  watch.recordFile = (folder.path() / "played.run").string();
+  std::FILE* out = std::fopen("/dev/null", "w");
+  RunReplay(*keys, out, watch);
+  std::fclose(out);
+  EXPECT_EQ(ReadFile(folder.path() / "played.run"), WriteRun(run));
+  EXPECT_EQ(run.result, result.result);
+}
+
 TEST(Solve, APitRightAfterTheStartIsNamedWhereTheHeroFalls) {
   TestFolder folder;
   WriteLevel(folder, Sketch().Ground(Floor, 0, 3));

@@ -209,7 +209,10 @@ Ground "0-143"
 expect "solve --out into a missing folder" 3 "nowhere/route.run: cannot write it: No such file or directory" "$level" solve --out nowhere/route.run
 printf '0,2\n' > collision.csv
 expect "solve of a level with problems" 3 "collision.csv:1:3: value 2 is outside 0 to 1" "$level" solve
-rm -f map.csv collision.csv route.run a.run won.png lost.png
+rm -f map.csv
+expect "solve without map.csv" 3 "map.csv: cannot open it in $work: No such file or directory
+collision.csv:1:3: value 2 is outside 0 to 1" "$level" solve
+rm -f collision.csv route.run a.run won.png lost.png
 # The shipped level: as fast as the hand-made route that holds Right and jumps at each gap
 # (tests/replays/shipped_win.replay, which reaches the goal in play frame 549).
 mkdir shipped-solve

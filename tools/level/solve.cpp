@@ -16,6 +16,9 @@
 //   own steps, which write nothing but the shot, the score and a picture: no shot moves the
 //   hero, ends the game or touches the hit points. So Space is left out of the search; the
 //   route's shots are chosen afterwards (BestShots), for the most score the route allows.
+// The search starts where the first game after the program starts begins its play, as the
+// run it writes does; a later game of a session starts with the steps and the shot the last
+// one left (tools/replay/verify.cpp says which), and may differ from it by a step.
 // Two frames from equal states with equal keys give equal states, so the states form a finite
 // graph (every field is bounded: the hero stays between the left wall and the goal, the fall
 // ends the game below the level, the scroll at the level's end), and a search that visits every
