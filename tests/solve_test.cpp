@@ -2,6 +2,8 @@
 // route the replay tool verifies and that is as fast as holding Right where that wins; a gap
 // too wide, a wall too high, a pit right after the start; a level that can only be won by
 // stepping back left), the search ended by its time and by its room, and the shipped level.
+#include "tools/level/solve.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "runs/sha256.h"
 #include "stage/collision_map.h"
 #include "support/test_folder.h"
-#include "tools/level/solve.h"
 #include "tools/replay/replay.h"
 #include "tools/replay/verify.h"
 
@@ -23,7 +24,8 @@ namespace {
 
 // A level drawn as rows of '#' (solid) and '.' (open), all open to begin with.
 struct Sketch {
-  std::vector<std::string> rows = std::vector<std::string>(LevelRows, std::string(LevelColumns, '.'));
+  std::vector<std::string> rows =
+      std::vector<std::string>(LevelRows, std::string(LevelColumns, '.'));
 
   // Solid ground from `row` down to the level's bottom, columns `from` to `to`.
   Sketch& Ground(int row, int from, int to) {
@@ -122,11 +124,14 @@ std::vector<LevelCase> Cases() {
        SolveAnswer::NotWinnable, false},
       // Beyond the wall the ground is a ledge at its top over nothing: walking through the
       // wall (the hero passes through solid cells from the side) drops him out of the level.
-      {"a wall of three cells", Sketch().Ground(Floor, 0, 40).Ground(Floor - 3, 41, 41).Ledge(Floor - 3, 42, 143),
+      {"a wall of three cells",
+       Sketch().Ground(Floor, 0, 40).Ground(Floor - 3, 41, 41).Ledge(Floor - 3, 42, 143),
        SolveAnswer::Winnable, false},
-      {"a wall too high: five cells", Sketch().Ground(Floor, 0, 40).Ground(Floor - 5, 41, 41).Ledge(Floor - 5, 42, 143),
+      {"a wall too high: five cells",
+       Sketch().Ground(Floor, 0, 40).Ground(Floor - 5, 41, 41).Ledge(Floor - 5, 42, 143),
        SolveAnswer::NotWinnable, false},
-      {"a pit right after the start", Sketch().Ground(Floor, 0, 3), SolveAnswer::NotWinnable, false},
+      {"a pit right after the start", Sketch().Ground(Floor, 0, 3), SolveAnswer::NotWinnable,
+       false},
       // The far side of a pit too wide to jump from the floor is reached from a high ledge,
       // which steps rising to the left lead up to: each step is found only by going back.
       {"a climb back left to a ledge over a pit",
@@ -163,7 +168,8 @@ TEST(Solve, SmallLevelsGetTheRightAnswer) {
       EXPECT_EQ(result.result.end, RunEnd::Won);
       EXPECT_EQ(static_cast<int64_t>(result.route.size()), result.result.playFrames);
       bool verified = false;
-      EXPECT_EQ(VerifyRoute(ground, result, verified), "route.run: " + RunResultText(result.result));
+      EXPECT_EQ(VerifyRoute(ground, result, verified),
+                "route.run: " + RunResultText(result.result));
       EXPECT_TRUE(verified);
       EXPECT_EQ(HoldsLeft(result.route), level.needsLeft);
       // No slower than Right held, wherever that wins.

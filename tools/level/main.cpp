@@ -285,10 +285,10 @@ SDL_Surface* DrawLevel(const LevelNumbers& map, const std::vector<fs::path>& fol
   }
   // Drawn as the game draws a tile: zero-alpha pixels left out, and in a sheet without alpha
   // its pure black pixels.
-  if (sheet->format->Amask == 0) SDL_SetColorKey(sheet, SDL_TRUE, SDL_MapRGB(sheet->format, 0, 0, 0));
-  SDL_Surface* level = SDL_CreateRGBSurfaceWithFormat(0, LevelColumns * TileSize,
-                                                      LevelRows * TileSize, 32,
-                                                      SDL_PIXELFORMAT_ARGB8888);
+  if (sheet->format->Amask == 0)
+    SDL_SetColorKey(sheet, SDL_TRUE, SDL_MapRGB(sheet->format, 0, 0, 0));
+  SDL_Surface* level = SDL_CreateRGBSurfaceWithFormat(
+      0, LevelColumns * TileSize, LevelRows * TileSize, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(level, nullptr, SDL_MapRGBA(level->format, 0, 0, 0, 255));
   for (int column = 0; column < LevelColumns; ++column)
     for (int row = 0; row < LevelRows; ++row) {
@@ -382,7 +382,8 @@ struct SolveRequest {
 void Tint(SDL_Surface* picture, int x, int y, uint32_t rgb, int share) {
   if (x < 0 || y < 0 || x >= picture->w || y >= picture->h) return;
   auto* pixel = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->pixels) +
-                                            static_cast<size_t>(y) * picture->pitch) + x;
+                                            static_cast<size_t>(y) * picture->pitch) +
+                x;
   uint32_t mixed = 0xFF000000;
   for (int shift = 0; shift < 24; shift += 8) {
     const uint32_t was = (*pixel >> shift) & 0xFF, want = (rgb >> shift) & 0xFF;
@@ -481,11 +482,12 @@ int Solve(const SolveRequest& request) {
       break;
   }
   if (request.figures)
-    std::printf("searched %lld states, %lld frames of play in %.3f s: %.2f million frames a "
-                "second\n",
-                static_cast<long long>(result.statesVisited),
-                static_cast<long long>(result.framesSimulated), result.seconds,
-                result.seconds > 0 ? result.framesSimulated / result.seconds / 1e6 : 0.0);
+    std::printf(
+        "searched %lld states, %lld frames of play in %.3f s: %.2f million frames a "
+        "second\n",
+        static_cast<long long>(result.statesVisited),
+        static_cast<long long>(result.framesSimulated), result.seconds,
+        result.seconds > 0 ? result.framesSimulated / result.seconds / 1e6 : 0.0);
   if (request.picture && !DrawSolution(*map, result, request.picture)) return CannotSolve;
   return status;
 }
@@ -510,7 +512,8 @@ int main(int argc, char** argv) {
     if (command == "solve") {
       const char* value = nullptr;
       if (ReadOptionValue(argc, argv, index, "--out", value)) {
-        if (!value || !*value) return Refuse(Level, "--out needs FILE, the run to write, e.g. route.run");
+        if (!value || !*value)
+          return Refuse(Level, "--out needs FILE, the run to write, e.g. route.run");
         solve.out = value;
         continue;
       }

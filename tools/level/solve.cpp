@@ -35,7 +35,8 @@
 // the win needs playerX + moveSpeed >= goalX after a step. A frame lowers the estimate by at
 // most one (a consistent estimate), so states are taken in order of their least possible
 // frames to the win, and the first win met is a fastest one. Without a win the search ends
-// once no state is left to take: every reachable state has been seen.
+// once no state is left to take: every reachable state has been seen. The estimate decides
+// only the order, so the proof does not rest on it, only the route's speed does.
 #include "tools/level/solve.h"
 
 #include <algorithm>
@@ -247,7 +248,8 @@ Shot CaptureShot() {
 // The route with Space added where it scores most. The hero moves as it did without a shot
 // (nothing the shot does reaches him), so this only chooses, frame by frame, when to fire: the
 // best score to each shot state, and the choices that gave it.
-std::vector<uint8_t> BestShots(const CollisionMap& collisionMap, const std::vector<uint8_t>& route) {
+std::vector<uint8_t> BestShots(const CollisionMap& collisionMap,
+                               const std::vector<uint8_t>& route) {
   struct Way {
     int64_t score;
     int32_t from;  // the index of the shot state a frame before
@@ -289,9 +291,10 @@ std::vector<uint8_t> BestShots(const CollisionMap& collisionMap, const std::vect
   }
   std::vector<uint8_t> shots = route;
   const auto& last = layers.back();
-  size_t at = std::max_element(last.begin(), last.end(), [](const auto& a, const auto& b) {
-                return a.second.score < b.second.score;
-              }) - last.begin();
+  size_t at = std::max_element(
+                  last.begin(), last.end(),
+                  [](const auto& a, const auto& b) { return a.second.score < b.second.score; }) -
+              last.begin();
   for (size_t frame = route.size(); frame > 0; --frame) {
     const Way& way = layers[frame][at].second;
     if (way.fired) shots[frame - 1] |= SpaceBit;
@@ -428,7 +431,8 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
             result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
             return result;
           }
-          pushed[pushedCount++] = table.Add({next.state, index, frames, next.keys, false}, next.hash);
+          pushed[pushedCount++] =
+              table.Add({next.state, index, frames, next.keys, false}, next.hash);
         } else if (Node& seen = table[known]; !seen.expanded && frames < seen.frames) {
           seen.parent = index;
           seen.frames = frames;
