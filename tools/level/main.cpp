@@ -477,7 +477,8 @@ int Solve(const SolveRequest& request) {
                   where.c_str());
       break;
     case SolveAnswer::OutOfRoom:
-      std::printf("not known: the memory ran out first (%lld states seen); farthest %s\n",
+      // The room is the search's own limit, kept below 1 GB, not the machine's memory.
+      std::printf("not known: the room for %lld states (1 GB) ran out first; farthest %s\n",
                   static_cast<long long>(result.statesVisited), where.c_str());
       break;
   }

@@ -42,7 +42,6 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
