@@ -143,6 +143,85 @@ cmp -s map.csv map.kept && cmp -s collision.csv collision.kept || fail "a failed
 [ ! -e map.csv.import ] || fail "a failed import left map.csv.import behind"
 rm map.csv collision.csv map.kept collision.kept tall.tmx
 
+# solve: a level's answer from its status and its one line, the route a run that the replay
+# tool verifies with the same result, --out and --picture written, the budget, level files
+# with problems said as check says them. Levels: ground from row 23 down, in the column ranges
+# given ("0-143"), on both files.
+Ground() {
+  awk -v ranges="$*" 'BEGIN {
+    n = split(ranges, range, " ")
+    for (row = 0; row < 27; ++row) {
+      line = ""
+      for (column = 0; column < 144; ++column) {
+        cell = 0
+        for (i = 1; i <= n; ++i) {
+          split(range[i], ends, "-")
+          if (row >= 23 && column >= ends[1] + 0 && column <= ends[2] + 0) cell = 1
+        }
+        line = line (column ? "," : "") cell
+      }
+      print line
+    }
+  }' > collision.csv
+  cp collision.csv map.csv
+}
+SolveLine() { "$level" solve "$@" 2>&1; }
+while IFS='|' read -r name ground status pattern; do
+  Ground "$ground"
+  rm -f route.run
+  got=$(SolveLine)
+  code=$?
+  [ "$code" -eq "$status" ] || fail "solve, $name: status $code, wanted $status; output: $got"
+  [[ $got =~ ^$pattern$ ]] || fail "solve, $name: $got"
+  if [ "$status" -eq 0 ]; then
+    verified=$("$replay" --verify route.run 2>/dev/null)
+    [ "$verified" = "route.run: ${got#winnable: }" ] || fail "solve, $name: the route verifies as '$verified', solve said '$got'"
+  else
+    [ ! -e route.run ] || fail "solve, $name: a route written for a level not won"
+    x=$(sed -n 's/.* x = \([0-9]*\) .*/\1/p' <<< "$got")
+    column=$(sed -n 's/.*(map.csv column \([0-9]*\))$/\1/p' <<< "$got")
+    [ "$column" = "$((x / 40))" ] || fail "solve, $name: x = $x is not in column $column"
+  fi
+done <<CASES
+flat ground|0-143|0|winnable: won in 549 frames \(9\.15 s\), score [0-9]+, hit points (80|100)
+a gap of three cells|0-29 33-143|0|winnable: won in 549 frames \(9\.15 s\), score [0-9]+, hit points (80|100)
+a gap of twelve cells|0-29 42-143|1|not winnable: no route past x = 1[2-6][0-9]0 \(map.csv column [0-9]+\)
+a pit right after the start|0-3|1|not winnable: no route past x = [1-5][0-9]0 \(map.csv column [0-9]+\)
+no ground at all||1|not winnable: no route past x = [1-4][0-9]0 \(map.csv column [0-9]+\)
+CASES
+Ground "0-120"
+got=$(SolveLine --seconds 0.001)
+code=$?
+[ "$code" -eq 2 ] || fail "solve out of time: status $code; output: $got"
+[[ $got =~ ^"not known: the 0.001 seconds ran out first, "[0-9]+" states seen; farthest x = "[0-9]+" (map.csv column "[0-9]+")"$ ]] || fail "solve out of time: $got"
+Ground "0-29 33-143"
+expect "solve --out and --picture" 0 "$(SolveLine)" "$level" solve --out=a.run --picture won.png
+cmp -s a.run route.run || fail "solve --out: not the route solve writes to route.run"
+[ "$(identify -format '%wx%h' won.png 2>/dev/null)" = "5760x1080" ] || fail "solve --picture of a won level"
+Ground "0-3"
+got=$(SolveLine --picture lost.png)
+[ $? -eq 1 ] || fail "solve --picture of a level not won: $got"
+[ "$(identify -format '%wx%h' lost.png 2>/dev/null)" = "5760x1080" ] || fail "solve --picture of a level not won"
+cmp -s won.png lost.png && fail "solve --picture: a level won and one not drawn alike"
+expect "solve --picture over a level file" 2 "tessarun-level: solve --picture map.csv would write over the level's map.csv; OUT is the PNG to write, e.g. level.png" "$level" solve --picture map.csv
+expect "solve --out over a level file" 2 "tessarun-level: solve --out ./collision.csv would write over the level's collision.csv; FILE is the run to write, e.g. route.run" "$level" solve --out ./collision.csv
+Ground "0-143"
+expect "solve --out into a missing folder" 3 "nowhere/route.run: cannot write it: No such file or directory" "$level" solve --out nowhere/route.run
+printf '0,2\n' > collision.csv
+expect "solve of a level with problems" 3 "collision.csv:1:3: value 2 is outside 0 to 1" "$level" solve
+rm -f map.csv
+expect "solve without map.csv" 3 "map.csv: cannot open it in $work: No such file or directory
+collision.csv:1:3: value 2 is outside 0 to 1" "$level" solve
+rm -f collision.csv route.run a.run won.png lost.png
+# The shipped level: as fast as the hand-made route that holds Right and jumps at each gap
+# (tests/replays/shipped_win.replay, which reaches the goal in play frame 549).
+mkdir shipped-solve
+cp "$source/map.csv" "$source/collision.csv" shipped-solve/
+got=$(cd shipped-solve && SolveLine)
+[[ $got =~ ^"winnable: won in 549 frames (9.15 s), score "[0-9]+", hit points "[0-9]+$ ]] || fail "solve of the shipped level: $got"
+[ "$(cd shipped-solve && "$replay" --verify route.run 2>/dev/null)" = "route.run: ${got#winnable: }" ] || fail "solve of the shipped level: the route does not verify"
+rm -rf shipped-solve
+
 # tessarun-replay: bad scripts, standard input, a game that cannot start.
 printf '0\n' > map.csv
 printf '0\n' > collision.csv
@@ -181,7 +260,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 if [ -x "$build/tessarun" ]; then
   [ "$("$build/tessarun" --version)" = "tessarun $version" ] || fail "tessarun --version is not $version"
 fi
-level_help="Usage: tessarun-level check;or:  tessarun-level render OUT.png;or:  tessarun-level import LEVEL.tmx;map.csv and collision.csv;Commands:;  check ;FILE:LINE:COLUMN: message;  dump ;# solid, . open, _ none;  render OUT.png ;5760 x 1080;img/tiled.png;  import LEVEL.tmx;LEVEL.tmx:LINE:COLUMN: message;tiled/tessarun.tmx;Options:;  --help ;  --version ;Exit status: 0"
+level_help="Usage: tessarun-level check;or:  tessarun-level render OUT.png;or:  tessarun-level import LEVEL.tmx;or:  tessarun-level solve [--out FILE] [--seconds N] [--picture OUT.png];map.csv and collision.csv;Commands:;  check ;FILE:LINE:COLUMN: message;  dump ;# solid, . open, _ none;  render OUT.png ;5760 x 1080;img/tiled.png;  import LEVEL.tmx;LEVEL.tmx:LINE:COLUMN: message;tiled/tessarun.tmx;  solve ;winnable: won in;not winnable: no route past x =;  --out FILE ;  --seconds N ;  --picture;Options:;  --help ;  --version ;Exit status: 0"
 replay_help="Usage: tessarun-replay SCRIPT;standard input for -;Right B *26;tab-separated: frame gameState;enemyPicture;exit STATUS;Options:;  --help ;  --version ;Exit status:"
 soak_help="Usage: tessarun-soak FRAMES [--seed N] [--keys FILE] [--progress N];against the rules;VIOLATION at frame N;Options:;  --seed N ;  --keys FILE ;  --progress N ;  --help ;  --version ;Exit status: 0"
 see="--help lists the options)"
@@ -212,14 +291,21 @@ level|check --help|0|out|$level_help
 level|--version|0|out|tessarun-level $version
 level|--bogus|2|err|unknown option '--bogus'
 level|--bogus --help|2|err|unknown option '--bogus'
-level||2|err|no command: give check, dump, render OUT.png or import LEVEL.tmx
-level|frobnicate|2|err|unknown command 'frobnicate': give check, dump, render OUT.png or import LEVEL.tmx
+level||2|err|no command: give check, dump, render OUT.png, import LEVEL.tmx or solve
+level|frobnicate|2|err|unknown command 'frobnicate': give check, dump, render OUT.png, import LEVEL.tmx or solve
 level|render|2|err|render needs OUT.png, the picture to write, e.g. level.png
 level|import|2|err|import needs LEVEL.tmx, the Tiled map to read, e.g. tiled/tessarun.tmx
 level|import a.tmx b.tmx|2|err|unexpected argument 'b.tmx'
 level|import --help|0|out|$level_help
 level|check extra|2|err|unexpected argument 'extra'
 level|render a.png b.png|2|err|unexpected argument 'b.png'
+level|solve extra|2|err|unexpected argument 'extra'
+level|solve --out|2|err|--out needs FILE, the run to write, e.g. route.run
+level|solve --picture=|2|err|--picture needs OUT.png, the picture to write, e.g. route.png
+level|solve --seconds 0|2|err|--seconds needs a number of seconds above 0 and at most 86400, e.g. --seconds 60, not '0'
+level|solve --seconds=soon|2|err|--seconds needs a number of seconds above 0 and at most 86400, e.g. --seconds 60, not 'soon'
+level|solve --help|0|out|$level_help
+level|check --out x|2|err|unknown option '--out'
 replay|--help|0|out|$replay_help
 replay|- --help|0|out|$replay_help
 replay|--version|0|out|tessarun-replay $version

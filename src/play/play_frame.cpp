@@ -17,26 +17,45 @@ namespace {
 constexpr int AnimationMillis = 150;  // every picture changes together, every 150 ms
 }
 
-void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
-  ClearScreen();
+PlayKeys HeldPlayKeys() {
+  PlayKeys keys;
+  keys.right = IsKeyDown(KeyRight) != 0;
+  keys.left = IsKeyDown(KeyLeft) != 0;
+  keys.jump = IsKeyDown(KeyB) != 0;
+  keys.fire = IsKeyDown(KeySpace) != 0;
+  keys.leave = IsKeyDown(KeyEscape) != 0;
+  return keys;
+}
 
+void RunPlayRules(const CollisionMap& collisionMap, const PlayKeys& keys) {
   playerImage = playerIdleImages[animFrame2];
   enemyImage = enemyImages[animFrame4];
 
-  if (IsKeyDown(KeyRight)) RightArrowStep();
+  if (keys.right) RightArrowStep();
   FallTest();
-  if (IsKeyDown(KeyLeft)) LeftArrowStep();
+  if (keys.left) LeftArrowStep();
   LeftStepRule();
-  if (IsKeyDown(KeyB) && !airborne) JumpStart();
+  if (keys.jump && !airborne) JumpStart();
   if (airborne) AirborneStep();
 
   collisionMap.CheckLanding(scrollX, playerX, playerY, prevY, airborne);
 
-  if (IsKeyDown(KeySpace) && !shotActive) ShotFire();
-  ShotSteering();
+  if (keys.fire && !shotActive) ShotFire();
+  ShotSteering(keys.left, keys.right);
   if (shotActive) ShotFlight();
   if (shotActive) HitTest();
   ContactTest();
+
+  // Last, so that leaving stands over whatever else the frame stored.
+  if (keys.leave) gameState = Reset;
+}
+
+void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
+  // The keys do not change within a frame: the platform takes them in between frames.
+  const PlayKeys keys = HeldPlayKeys();
+  ClearScreen();
+
+  RunPlayRules(collisionMap, keys);
 
   nowCount = GetMillis();
   animFrame4 = nowCount / AnimationMillis % 4;
@@ -51,8 +70,6 @@ void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
   SetTextSize(30);
   DrawTextFormat(0, 0, MakeColor(255, 255, 255), "SCORE : %d", score);
   DrawTextFormat(200, 0, MakeColor(255, 0, 0), "HITPOINT : %d", hitPoint);
-
-  if (IsKeyDown(KeyEscape)) gameState = Reset;
 
   PresentFrame();
 }

@@ -4,4 +4,22 @@
 class TileMap;
 class CollisionMap;
 
+// The keys a frame of play reads, read once at its start.
+struct PlayKeys {
+  bool right = false;
+  bool left = false;
+  bool jump = false;   // B
+  bool fire = false;   // Space
+  bool leave = false;  // Escape
+};
+
+// The keys held now, from the platform.
+PlayKeys HeldPlayKeys();
+
+// The rules of one frame: everything the frame does to the play state, from the keys given,
+// without the clock, the drawing or the platform. The pictures it chooses use the animation
+// clock of the frame before. A program that plays the game itself (the level tool's solver)
+// runs exactly these.
+void RunPlayRules(const CollisionMap& collisionMap, const PlayKeys& keys);
+
 void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap);

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "files/assets.h"
-#include "platform/platform.h"
 #include "play/play_state.h"
 
 namespace {
@@ -18,9 +17,9 @@ void ShotFire() {
   shotY = playerY;
 }
 
-void ShotSteering() {
-  if (IsKeyDown(KeyLeft)) shotVelocity = -ShotSpeed;
-  if (IsKeyDown(KeyRight)) shotVelocity = +ShotSpeed;
+void ShotSteering(bool left, bool right) {
+  if (left) shotVelocity = -ShotSpeed;
+  if (right) shotVelocity = +ShotSpeed;
 }
 
 void ShotFlight() {

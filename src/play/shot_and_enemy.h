@@ -4,8 +4,8 @@
 
 // Space held and no shot in flight: the shot leaves from the player's centre.
 void ShotFire();
-// Every frame: the arrow keys set the shot's direction, the right arrow winning.
-void ShotSteering();
+// Every frame: the arrow keys held set the shot's direction, the right arrow winning.
+void ShotSteering(bool left, bool right);
 // A shot in flight moves 50 pixels and ends once it is past the screen's edge.
 void ShotFlight();
 // A shot in flight that meets the enemy scores 100 and ends.

@@ -26,6 +26,9 @@ class RunRecorder {
   // are those the frame will see, and AfterFrame once the frame has run (`screen` is the one the
   // frame belonged to).
   void BeforeFrame();
+  // The same with the keys given (bits of ReplayKeys), for a program that plays the game itself
+  // and holds no key on the platform (the level tool's solver).
+  void BeforeFrame(uint8_t keys) { keys_ = keys; }
   void AfterFrame(GameState screen);
   // The title frame whose Enter started a game, had the keys `titleKeys` (bits of ReplayKeys):
   // what AfterFrame does when a title frame starts play; for tests that start play otherwise.

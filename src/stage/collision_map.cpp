@@ -12,15 +12,25 @@ int32_t hitImages[2];
 
 constexpr int CellSize = 40;
 
-CollisionMap::CollisionMap() : cell{} {
+namespace {
+
+// The marks first, then the ground: a missing collision.csv is said after a missing sheet.
+LevelNumbers LoadMarksAndGround() {
   LoadGamePictureFrames("img/hit.png", 2, 2, 1, CellSize, CellSize, hitImages);
+  return LoadLevelFile(RequiredGameFilePath("collision.csv").c_str(), 1);
+}
+
+}  // namespace
+
+CollisionMap::CollisionMap() : CollisionMap(LoadMarksAndGround()) {}
+
+CollisionMap::CollisionMap(const LevelNumbers& level) : cell{} {
   // The marks are never drawn, but the landing test needs two different values. A sheet that
   // failed to load leaves -1 in both, which would make every cell open and solid at once.
   if (hitImages[0] == hitImages[1]) {
     hitImages[0] = -1;
     hitImages[1] = -2;
   }
-  const LevelNumbers level = LoadLevelFile(RequiredGameFilePath("collision.csv").c_str(), 1);
   for (int column = 0; column < LevelColumns; ++column)
     for (int row = 0; row < LevelRows; ++row)
       if (int n = level.cell[column][row]; n != LevelNumbers::NoValue)

@@ -16,6 +16,10 @@ class CollisionMap {
   // (files/game_files.h); throws MissingGameFile if collision.csv is nowhere, LevelFileError if
   // it cannot be used.
   CollisionMap();
+  // The ground of numbers read already (0 open, 1 solid), with the marks as they stand: for a
+  // program that reads the level files itself and loads no pictures (the level tool's solver).
+  // Marks never loaded get two values of their own, as a sheet that failed to load does.
+  explicit CollisionMap(const LevelNumbers& level);
 
   // Lands a player whose last step went down onto the top of a solid cell with an open cell
   // above it, then lets a standing player fall where both cells under its feet are open. The

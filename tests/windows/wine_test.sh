@@ -15,7 +15,8 @@
 #   - a level file of the working directory that the game cannot use is named in the message
 #     box by its whole path, on stderr by its name; status 1;
 #   - --version, an unknown option (status 2), and tessarun-level.exe check in that folder, and
-#     its import of the folder's Tiled map giving the shipped level files; the
+#     its import of the folder's Tiled map giving the shipped level files, solved with the Linux
+#     build's route byte for byte, which tessarun-replay.exe verifies; the
 #     tools are console programs giving the same version (tessarun-replay.exe --version);
 #   - started as a shortcut starts it (no console, nothing redirected), the game shows in a
 #     message box what it would have written: a wrong option's line followed by the help
@@ -34,7 +35,8 @@ source "$here/wine.sh"
 [[ $# -eq 3 ]] || { echo "usage: $0 ZIP LINUX_BUILD_DIR SOURCE_DIR" >&2; exit 2; }
 zip=$(realpath "$1")
 box_text=$(dirname "$zip")/tests/windows/tessarun-windows-box-text.exe
-closer=$(realpath "$2")/tests/sdl/tessarun_close_window
+linux_build=$(realpath "$2")
+closer=$linux_build/tests/sdl/tessarun_close_window
 source_dir=$(realpath "$3")
 [[ -f $zip ]] || Fail "no zip at $zip"
 [[ -f $box_text ]] || Fail "no tessarun-windows-box-text.exe at $box_text"
@@ -142,11 +144,25 @@ imported=$(mktemp -d)
   Fail "tessarun-level.exe import of tiled/tessarun.tmx failed"
 cmp -s "$imported/map.csv" "$source_dir/map.csv" && cmp -s "$imported/collision.csv" "$source_dir/collision.csv" ||
   Fail "tessarun-level.exe import of tiled/tessarun.tmx did not give the shipped map.csv and collision.csv"
+# solve there wins the level with the Linux build's route, byte for byte, and the Windows
+# replay tool verifies it.
+(cd "$imported" && timeout 120 wine "$GAME_FOLDER/tessarun-level.exe" solve) >/dev/null 2>&1 ||
+  Fail "tessarun-level.exe solve does not win the shipped level"
+mkdir "$imported/linux"
+cp "$imported/map.csv" "$imported/collision.csv" "$imported/linux/"
+linux_solved=$(cd "$imported/linux" && "$linux_build/tools/level/tessarun-level" solve 2>&1) ||
+  Fail "the Linux build's tessarun-level solve does not win the shipped level: $linux_solved"
+cmp -s "$imported/route.run" "$imported/linux/route.run" ||
+  Fail "tessarun-level.exe solve's route differs from the Linux build's"
+cp "$imported/route.run" "$GAME_FOLDER/route.run"
+solved=$(cd "$GAME_FOLDER" && timeout 60 wine tessarun-replay.exe --verify route.run 2>/dev/null | tr -d '\r')
+rm -f "$GAME_FOLDER/route.run"
+[[ $solved == "route.run: won in "* ]] || Fail "tessarun-replay.exe --verify of solve's route: '$solved'"
 rm -rf "$imported"
 tool_version=$(timeout 30 wine "$GAME_FOLDER/tessarun-replay.exe" --version | tr -d '\r')
 [[ $tool_version == "tessarun-replay ${version#tessarun }" ]] ||
   Fail "tessarun-replay.exe --version printed '$tool_version', the game '$version'"
-echo "ok: --version says '$version', --help lists the options, an unknown option gives status 2, the level checks, the replay tool says '$tool_version'"
+echo "ok: --version says '$version', --help lists the options, an unknown option gives status 2, the level checks, solve's route is Linux's and verifies ($solved), the replay tool says '$tool_version'"
 
 echo "== started from a shortcut: no console, so the answers are in a message box"
 # Each: the name, the arguments, the status, and what the box says: what a console would show,

@@ -7,10 +7,11 @@
 //   tessarun-level dump            the grids as the game holds them after loading
 //   tessarun-level render OUT.png  the whole level as one 5760 x 1080 picture, tiles over black
 //   tessarun-level import LEVEL.tmx  map.csv and collision.csv written from a Tiled map
+//   tessarun-level solve           whether the level can be won, and how (solve.h)
 //
 // Exit status: 0 for a good level, 1 when a level file or the Tiled map has problems or cannot
 // be read or the output cannot be written, 2 for a command line it cannot use or an OUT that is
-// a file render reads (map.csv, collision.csv, the tile sheet).
+// a file render reads (map.csv, collision.csv, the tile sheet). solve has its own: see its help.
 //
 // The tool keeps its own main: SDL is not to replace it with one of its own (as on Windows).
 #define SDL_MAIN_HANDLED
@@ -19,6 +20,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -28,9 +30,13 @@
 
 #include "files/game_files.h"
 #include "files/utf8_path.h"
+#include "runs/run_keeping.h"
+#include "runs/sha256.h"
+#include "stage/collision_map.h"
 #include "stage/level_file.h"
 #include "stage/tiled_map.h"
 #include "tools/command_line.h"
+#include "tools/level/solve.h"
 #include "tools/standard_output.h"
 
 namespace {
@@ -43,6 +49,7 @@ constexpr Tool Level{"tessarun-level", R"(Usage: tessarun-level check
   or:  tessarun-level dump
   or:  tessarun-level render OUT.png
   or:  tessarun-level import LEVEL.tmx
+  or:  tessarun-level solve [--out FILE] [--seconds N] [--picture OUT.png]
 Reads the level of the working directory, map.csv and collision.csv, the way the
 game reads it, or makes it from a map of the Tiled editor.
 
@@ -69,6 +76,26 @@ Commands:
                   tile) is refused as LEVEL.tmx:LINE:COLUMN: message, and
                   neither file is written: both are written whole or not at all.
                   The shipped level's map is tiled/tessarun.tmx.
+  solve           find out whether the level can be won: play it without a
+                  window, with the game's own rules, over every key a player can
+                  hold in each frame (Left, Right, B and Space), from the first
+                  frame of play. It prints one line. For the fastest win there
+                  is (with the most score its steps allow):
+                  winnable: won in 549 frames (9.15 s), score 300, hit points 80
+                  and writes it as a run (route.run) that tessarun-replay
+                  --verify checks and tessarun --watch shows. Once every state
+                  play can reach has been seen without a win:
+                  not winnable: no route past x = 2480 (map.csv column 62)
+                  naming the farthest place the hero reached: the level x of
+                  his centre in pixels, and its column counted from 0, as
+                  Tiled counts them. A search that runs out of time or memory
+                  first says so, with how far it got.
+    --out FILE    write the route to FILE instead of route.run
+    --seconds N   give the search N seconds (default 60; a fraction will do)
+    --picture OUT.png
+                  draw the level as render draws it, with the places the hero
+                  reached marked in green and the farthest x in red, or, for a
+                  winnable level, the route in yellow
 
 render takes the tiles from img/tiled.png, found where the game finds its
 pictures: in the working directory, then in the program's folder, then where an
@@ -82,6 +109,9 @@ Options:
 Exit status: 0 for a good level, 1 when a level file or the Tiled map has
 problems or cannot be read or the output cannot be written, 2 when the command line cannot be used or
 OUT.png is a file that render reads (map.csv, collision.csv, the tile sheet).
+solve: 0 winnable, 1 not winnable, 2 not known within the time or memory (or a
+command line it cannot use), 3 when a level file has problems (said as check
+says them, on stderr) or the route or the picture cannot be written.
 )"};
 
 constexpr int TileSize = 40;
@@ -214,25 +244,25 @@ bool WriteFile(const char* name, const std::string& bytes) {
 }
 
 // OUT is where the picture goes, never a file the render reads: "render map.csv" would
-// otherwise put a picture where the level was, without a word.
-bool WouldWriteOverItsFiles(const char* out, const std::string& sheet) {
+// otherwise put a picture where the level was, without a word. `asked` is the command as given
+// ("render OUT", "solve --out FILE"), `hint` what the operand is for.
+bool WouldWriteOverItsFiles(const char* out, const std::string& sheet, const std::string& asked,
+                            const char* hint) {
   for (const LevelFile& file : {MapFile, CollisionFile})
     if (SameFile(out, file.name)) {
-      std::fprintf(stderr,
-                   "tessarun-level: render %s would write over the level's %s; OUT is the PNG to "
-                   "write, e.g. level.png\n",
-                   out, file.name);
+      std::fprintf(stderr, "tessarun-level: %s would write over the level's %s; %s\n",
+                   asked.c_str(), file.name, hint);
       return true;
     }
   if (!sheet.empty() && SameFile(out, sheet)) {
-    std::fprintf(stderr,
-                 "tessarun-level: render %s would write over the tile sheet %s; OUT is the PNG to "
-                 "write, e.g. level.png\n",
-                 out, sheet.c_str());
+    std::fprintf(stderr, "tessarun-level: %s would write over the tile sheet %s; %s\n",
+                 asked.c_str(), sheet.c_str(), hint);
     return true;
   }
   return false;
 }
+
+constexpr const char* PictureHint = "OUT is the PNG to write, e.g. level.png";
 
 // The tiles are found as the game finds its pictures (files/game_files.h): in the working
 // directory, then in the tool's folder and where this system's installs put the game's files,
@@ -240,43 +270,60 @@ bool WouldWriteOverItsFiles(const char* out, const std::string& sheet) {
 // installed tiles.
 constexpr const char* TileSheet = "img/tiled.png";
 
-int Render(const char* out) {
-  const std::vector<fs::path> folders = ProgramGameFolders();
-  const std::string sheetPath = FindGameFile(folders, TileSheet);
-  if (WouldWriteOverItsFiles(out, sheetPath)) return 2;
-  const auto map = Read(MapFile, stderr);
-  if (!map) return 1;
+// The level's tiles over black, 5760 x 1080; null when the tile sheet cannot be had, said on
+// stderr.
+SDL_Surface* DrawLevel(const LevelNumbers& map, const std::vector<fs::path>& folders,
+                       const std::string& sheetPath) {
   if (sheetPath.empty()) {
     std::fprintf(stderr, "%s\n", NotFoundMessage(folders, TileSheet).c_str());
-    return 1;
+    return nullptr;
   }
   SDL_Surface* sheet = IMG_Load(sheetPath.c_str());
   if (!sheet) {
     std::fprintf(stderr, "%s: cannot load it: %s\n", sheetPath.c_str(), IMG_GetError());
-    return 1;
+    return nullptr;
   }
   // Drawn as the game draws a tile: zero-alpha pixels left out, and in a sheet without alpha
   // its pure black pixels.
-  if (sheet->format->Amask == 0) SDL_SetColorKey(sheet, SDL_TRUE, SDL_MapRGB(sheet->format, 0, 0, 0));
-  SDL_Surface* level = SDL_CreateRGBSurfaceWithFormat(0, LevelColumns * TileSize,
-                                                      LevelRows * TileSize, 32,
-                                                      SDL_PIXELFORMAT_ARGB8888);
+  if (sheet->format->Amask == 0)
+    SDL_SetColorKey(sheet, SDL_TRUE, SDL_MapRGB(sheet->format, 0, 0, 0));
+  SDL_Surface* level = SDL_CreateRGBSurfaceWithFormat(
+      0, LevelColumns * TileSize, LevelRows * TileSize, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(level, nullptr, SDL_MapRGBA(level->format, 0, 0, 0, 255));
   for (int column = 0; column < LevelColumns; ++column)
     for (int row = 0; row < LevelRows; ++row) {
-      const int n = map->cell[column][row];
+      const int n = map.cell[column][row];
       if (n == LevelNumbers::NoValue || (n + 1) * TileSize > sheet->w || TileSize > sheet->h)
         continue;
       SDL_Rect from{n * TileSize, 0, TileSize, TileSize};
       SDL_Rect to{column * TileSize, row * TileSize, TileSize, TileSize};
       SDL_BlitSurface(sheet, &from, level, &to);
     }
-  std::string png;
-  const bool encoded = EncodePng(level, png);
-  if (!encoded) std::fprintf(stderr, "%s: cannot make the picture: %s\n", out, IMG_GetError());
-  SDL_FreeSurface(level);
   SDL_FreeSurface(sheet);
-  return encoded && WriteFile(out, png) ? 0 : 1;
+  return level;
+}
+
+// The picture written to `out` as a PNG; false, said on stderr, when it cannot be.
+bool SavePng(SDL_Surface* picture, const char* out) {
+  std::string png;
+  if (!EncodePng(picture, png)) {
+    std::fprintf(stderr, "%s: cannot make the picture: %s\n", out, IMG_GetError());
+    return false;
+  }
+  return WriteFile(out, png);
+}
+
+int Render(const char* out) {
+  const std::vector<fs::path> folders = ProgramGameFolders();
+  const std::string sheetPath = FindGameFile(folders, TileSheet);
+  if (WouldWriteOverItsFiles(out, sheetPath, std::string("render ") + out, PictureHint)) return 2;
+  const auto map = Read(MapFile, stderr);
+  if (!map) return 1;
+  SDL_Surface* level = DrawLevel(*map, folders, sheetPath);
+  if (!level) return 1;
+  const bool saved = SavePng(level, out);
+  SDL_FreeSurface(level);
+  return saved ? 0 : 1;
 }
 
 // Both files come from the map, or neither does: each is written beside its place first, and
@@ -321,18 +368,180 @@ int Import(const char* tmx) {
   return 0;
 }
 
+// solve's answers, as its help gives them.
+constexpr int Winnable = 0, NotWinnable = 1, NotKnown = 2, CannotSolve = 3;
+
+struct SolveRequest {
+  const char* out = "route.run";
+  const char* picture = nullptr;
+  SolveLimits limits;
+  bool figures = false;
+};
+
+// One pixel of the picture made `share` (of 256) of the colour given.
+void Tint(SDL_Surface* picture, int x, int y, uint32_t rgb, int share) {
+  if (x < 0 || y < 0 || x >= picture->w || y >= picture->h) return;
+  auto* pixel = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(picture->pixels) +
+                                            static_cast<size_t>(y) * picture->pitch) +
+                x;
+  uint32_t mixed = 0xFF000000;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t was = (*pixel >> shift) & 0xFF, want = (rgb >> shift) & 0xFF;
+    mixed |= ((was * (256 - share) + want * share) >> 8) << shift;
+  }
+  *pixel = mixed;
+}
+
+void TintBox(SDL_Surface* picture, int x, int y, int width, int height, uint32_t rgb, int share) {
+  for (int row = y; row < y + height; ++row)
+    for (int column = x; column < x + width; ++column) Tint(picture, column, row, rgb, share);
+}
+
+// The level as render draws it, and over it what the search found: the route in yellow where
+// there is one, else the places the hero's centre reached in green and the farthest in red.
+bool DrawSolution(const LevelNumbers& map, const SolveResult& result, const char* out) {
+  const std::vector<fs::path> folders = ProgramGameFolders();
+  SDL_Surface* level = DrawLevel(map, folders, FindGameFile(folders, TileSheet));
+  if (!level) return false;
+  if (result.answer == SolveAnswer::Winnable) {
+    for (const LevelPlace& place : result.routePlaces)
+      TintBox(level, place.x - 5, place.y - 5, 10, 10, 0xFFE000, 224);
+  } else {
+    for (int column = 0; column < ReachedColumns; ++column)
+      for (int row = 0; row < ReachedRows; ++row)
+        if (result.reached[size_t(column) * ReachedRows + row])
+          TintBox(level, column * ReachedSquare, row * ReachedSquare, ReachedSquare, ReachedSquare,
+                  0x20FF40, 144);
+    TintBox(level, result.farthestX - 2, 0, 5, level->h, 0xFF2020, 208);
+  }
+  const bool saved = SavePng(level, out);
+  SDL_FreeSurface(level);
+  return saved;
+}
+
+std::string FileSha256(const char* name, bool& read) {
+  std::string bytes, why;
+  read = ReadWholeFile(name, bytes, why);
+  if (!read) std::fprintf(stderr, "%s: cannot read it: %s\n", name, why.c_str());
+  return Sha256Hex(bytes);
+}
+
+int Solve(const SolveRequest& request) {
+  const std::vector<fs::path> folders = ProgramGameFolders();
+  const std::string sheetPath = FindGameFile(folders, TileSheet);
+  if (WouldWriteOverItsFiles(request.out, sheetPath, std::string("solve --out ") + request.out,
+                             "FILE is the run to write, e.g. route.run"))
+    return BadCommandLine;
+  if (request.picture &&
+      WouldWriteOverItsFiles(request.picture, sheetPath,
+                             std::string("solve --picture ") + request.picture, PictureHint))
+    return BadCommandLine;
+  const auto map = Read(MapFile, stderr);
+  const auto collision = Read(CollisionFile, stderr);
+  if (!map || !collision) return CannotSolve;
+
+  const CollisionMap ground(*collision);
+  SolveResult result;
+  try {
+    result = SolveLevel(ground, request.limits);
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "tessarun-level: %s\n", error.what());
+    return CannotSolve;
+  }
+  const std::string where = "x = " + std::to_string(result.farthestX) + " (map.csv column " +
+                            std::to_string(result.farthestX / TileSize) + ")";
+  int status = NotKnown;
+  switch (result.answer) {
+    case SolveAnswer::Winnable: {
+      bool mapRead, collisionRead;
+      const std::string mapSha256 = FileSha256(MapFile.name, mapRead);
+      const std::string collisionSha256 = FileSha256(CollisionFile.name, collisionRead);
+      if (!mapRead || !collisionRead) return CannotSolve;
+      const Run run = RouteRun(ground, result.route, mapSha256, collisionSha256);
+      std::string why;
+      if (!WriteFileWhole(request.out, WriteRun(run), why)) {
+        std::fprintf(stderr, "%s: cannot write it: %s\n", request.out, why.c_str());
+        return CannotSolve;
+      }
+      std::printf("winnable: %s\n", RunResultText(run.result).c_str());
+      status = Winnable;
+      break;
+    }
+    case SolveAnswer::NotWinnable:
+      std::printf("not winnable: no route past %s\n", where.c_str());
+      status = NotWinnable;
+      break;
+    case SolveAnswer::OutOfTime:
+      std::printf("not known: the %g seconds ran out first, %lld states seen; farthest %s\n",
+                  request.limits.seconds, static_cast<long long>(result.statesVisited),
+                  where.c_str());
+      break;
+    case SolveAnswer::OutOfRoom:
+      // The room is the search's own limit, kept below 1 GB, not the machine's memory.
+      std::printf("not known: the room for %lld states (1 GB) ran out first; farthest %s\n",
+                  static_cast<long long>(result.statesVisited), where.c_str());
+      break;
+  }
+  if (request.figures)
+    std::printf(
+        "searched %lld states, %lld frames of play in %.3f s: %.2f million frames a "
+        "second\n",
+        static_cast<long long>(result.statesVisited),
+        static_cast<long long>(result.framesSimulated), result.seconds,
+        result.seconds > 0 ? result.framesSimulated / result.seconds / 1e6 : 0.0);
+  if (request.picture && !DrawSolution(*map, result, request.picture)) return CannotSolve;
+  return status;
+}
+
+// N seconds: a positive decimal number, at most a day.
+bool ReadSeconds(const char* text, double& seconds) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  seconds = std::strtod(text, &end);
+  return errno == 0 && *end == '\0' && seconds > 0 && seconds <= 86400;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string_view command;
   const char* out = nullptr;
+  SolveRequest solve;
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
+    if (command == "solve") {
+      const char* value = nullptr;
+      if (ReadOptionValue(argc, argv, index, "--out", value)) {
+        if (!value || !*value)
+          return Refuse(Level, "--out needs FILE, the run to write, e.g. route.run");
+        solve.out = value;
+        continue;
+      }
+      if (ReadOptionValue(argc, argv, index, "--picture", value)) {
+        if (!value || !*value)
+          return Refuse(Level, "--picture needs OUT.png, the picture to write, e.g. route.png");
+        solve.picture = value;
+        continue;
+      }
+      if (ReadOptionValue(argc, argv, index, "--seconds", value)) {
+        if (!ReadSeconds(value, solve.limits.seconds))
+          return Refuse(Level, std::string("--seconds needs a number of seconds above 0 and at "
+                                           "most 86400, e.g. --seconds 60") +
+                                   (value ? std::string(", not '") + value + "'" : ""));
+        continue;
+      }
+      if (argument == "--figures") {
+        solve.figures = true;
+        continue;
+      }
+    }
     if (IsOption(argument)) return AnswerOtherArgument(Level, argument);
     if (command.empty()) {
-      if (argument != "check" && argument != "dump" && argument != "render" && argument != "import")
+      if (argument != "check" && argument != "dump" && argument != "render" &&
+          argument != "import" && argument != "solve")
         return Refuse(Level, "unknown command '" + std::string(argument) +
-                                 "': give check, dump, render OUT.png or import LEVEL.tmx");
+                                 "': give check, dump, render OUT.png, import LEVEL.tmx or solve");
       command = argument;
     } else if ((command == "render" || command == "import") && !out) {
       out = argv[index];
@@ -341,7 +550,7 @@ int main(int argc, char** argv) {
     }
   }
   if (command.empty())
-    return Refuse(Level, "no command: give check, dump, render OUT.png or import LEVEL.tmx");
+    return Refuse(Level, "no command: give check, dump, render OUT.png, import LEVEL.tmx or solve");
   if (command == "render" && !out)
     return Refuse(Level, "render needs OUT.png, the picture to write, e.g. level.png");
   if (command == "import" && !out)
@@ -350,8 +559,9 @@ int main(int argc, char** argv) {
   const int status = command == "check"    ? Check()
                      : command == "dump"   ? Dump()
                      : command == "render" ? Render(out)
-                                           : Import(out);
+                     : command == "import" ? Import(out)
+                                           : Solve(solve);
   // The problems and the grids are worth nothing unless they reached their file.
-  if (!CloseStandardOutput("tessarun-level") && status == 0) return 1;
+  if (!CloseStandardOutput("tessarun-level") && status == 0) return command == "solve" ? 3 : 1;
   return status;
 }
