@@ -111,9 +111,9 @@ const Run* run = nullptr;
 void BM_SeekToTheEnd(benchmark::State& state) {
   for (auto _ : state) ShowRunFrame(*run, *level, run->Frames());
   state.counters["frames"] = static_cast<double>(run->Frames());
-  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(run->Frames()) *
-                                                      static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["frames/s"] = benchmark::Counter(
+      static_cast<double>(run->Frames()) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SeekToTheEnd)->Unit(benchmark::kMillisecond);
 
@@ -128,9 +128,8 @@ double MedianSeekMs(int64_t frame, int times) {
   for (int i = 0; i < times; ++i) {
     const auto start = std::chrono::steady_clock::now();
     ShowRunFrame(*run, *level, frame);
-    ms.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
   }
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
@@ -171,10 +170,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     const double end = MedianSeekMs(run->Frames(), 9), start = MedianSeekMs(1, 9);
     tessarun::sdl::SetDrawOnly(false);
-    std::printf("seek to the end of a 10-minute run (%lld frames): %.1f ms, median of 9 (a seek "
-                "to its first frame: %.1f ms)   goal <= %.0f ms   %s\n",
-                static_cast<long long>(run->Frames()), end, start, GoalMs,
-                end <= GoalMs ? "met" : "NOT MET");
+    std::printf(
+        "seek to the end of a 10-minute run (%lld frames): %.1f ms, median of 9 (a seek "
+        "to its first frame: %.1f ms)   goal <= %.0f ms   %s\n",
+        static_cast<long long>(run->Frames()), end, start, GoalMs,
+        end <= GoalMs ? "met" : "NOT MET");
     benchmark::Shutdown();
     return 0;
   });

@@ -185,8 +185,8 @@ class Watching {
   void DrawLine() {
     const std::string line = WatchLine(played_, Frames(), Quarters(), paused_);
     SetTextSize(30);
-    for (const auto& [offset, color] : {std::pair{2, MakeColor(0, 0, 0)},
-                                        std::pair{0, MakeColor(255, 255, 255)}})
+    for (const auto& [offset, color] :
+         {std::pair{2, MakeColor(0, 0, 0)}, std::pair{0, MakeColor(255, 255, 255)}})
       // font_texts.txt: "%d:%d.%d  frame %d/%d  %d/%dx  paused  end"
       DrawText(1200 + offset, offset, line.c_str(), color);
   }
