@@ -121,11 +121,19 @@ TEST(CommandLine, HelpNamesEveryOptionAndKey) {
   for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--record FILE", "--help", "--version",
                            "Enter", "Right, Left", "B ", "Space", "Escape", "F11, Alt+Enter",
                            "keypad's Enter", "(Start)", "(D-pad, stick)", "(A, the south button)",
-                           "(X, the west button)", "(Back)", "where B lies on a US keyboard",
-                           "--watch RUN", "Keys while watching a run", "PageUp, PageDown",
-                           "Home (Y, the north button)", "1/4, 1/2, 1, 2, 4, 8, 16 times",
-                           "(left,", "right shoulder)", "Up, Down (D-pad up, down)"})
+                           "(X, the west button)", "(Back)", "where B lies on a US keyboard"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
+  // Watching a run: the option, and each key with its pad button.
+  const char* watching[] = {"--watch RUN",
+                            "Keys while watching a run (gamepad):",
+                            "Space (X)",
+                            "Right (D-pad right)",
+                            "Up, Down (D-pad up, down)  faster, slower: 1/4, 1/2, 1, 2, 4, 8, 16",
+                            "PageUp, PageDown (left,    five seconds back, five seconds on",
+                            "right shoulder)",
+                            "Home (Y, the north button) back to the start",
+                            "Escape (Back)              leave"};
+  for (const char* words : watching) EXPECT_NE(help.find(words), std::string::npos) << words;
   EXPECT_EQ(std::string(VersionText()).rfind("tessarun ", 0), 0u);
 }
 

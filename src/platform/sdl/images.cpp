@@ -22,8 +22,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/pixels/png_file.h"
 #include "platform/pixels/playback.h"
+#include "platform/pixels/png_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/loader_thread.h"

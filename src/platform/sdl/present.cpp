@@ -19,8 +19,8 @@
 
 #include "platform/pixels/frame_pacer.h"
 #include "platform/pixels/frame_scaler.h"
-#include "platform/pixels/window_fit.h"
 #include "platform/pixels/playback.h"
+#include "platform/pixels/window_fit.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 

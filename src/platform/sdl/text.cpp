@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixels/text_lines.h"
 #include "platform/pixels/playback.h"
+#include "platform/pixels/text_lines.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 

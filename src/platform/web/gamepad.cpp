@@ -37,10 +37,10 @@ struct PadButton {
   int button;  // in the standard mapping
 };
 
+// The last five are read only while a run is watched, as on the desktop.
 constexpr PadButton PadButtons[] = {
-    {KeyLeft, 14}, {KeyRight, 15}, {KeyB, 0}, {KeySpace, 2}, {KeyEnter, 9}, {KeyEscape, 8},
-    // Read only while a run is watched, as on the desktop.
-    {KeyUp, 12}, {KeyDown, 13}, {KeyPageUp, 4}, {KeyPageDown, 5}, {KeyHome, 3},
+    {KeyLeft, 14}, {KeyRight, 15}, {KeyB, 0},      {KeySpace, 2},    {KeyEnter, 9}, {KeyEscape, 8},
+    {KeyUp, 12},   {KeyDown, 13},  {KeyPageUp, 4}, {KeyPageDown, 5}, {KeyHome, 3},
 };
 
 bool held[std::size(PadButtons)] = {};

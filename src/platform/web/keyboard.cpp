@@ -26,12 +26,11 @@ struct KeyName {
   int directInput;
 };
 
+// The last five are read only while a run is watched (shell/watch.h).
 constexpr KeyName Keys[] = {
-    {"Escape", KeyEscape}, {"Enter", KeyEnter},    {"NumpadEnter", KeyEnter}, {"KeyB", KeyB},
-    {"Space", KeySpace},   {"ArrowLeft", KeyLeft}, {"ArrowRight", KeyRight},
-    // Read only while a run is watched (shell/watch.h).
-    {"ArrowUp", KeyUp},    {"ArrowDown", KeyDown}, {"PageUp", KeyPageUp},     {"PageDown", KeyPageDown},
-    {"Home", KeyHome},
+    {"Escape", KeyEscape},  {"Enter", KeyEnter},    {"NumpadEnter", KeyEnter}, {"KeyB", KeyB},
+    {"Space", KeySpace},    {"ArrowLeft", KeyLeft}, {"ArrowRight", KeyRight},  {"ArrowUp", KeyUp},
+    {"ArrowDown", KeyDown}, {"PageUp", KeyPageUp},  {"PageDown", KeyPageDown}, {"Home", KeyHome},
 };
 constexpr int KeyCount = sizeof Keys / sizeof Keys[0];
 

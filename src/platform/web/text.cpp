@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/pixels/text_lines.h"
 #include "platform/pixels/playback.h"
+#include "platform/pixels/text_lines.h"
 #include "platform/platform.h"
 #include "platform/web/backend.h"
 
