@@ -1,7 +1,7 @@
 // The tessarun executable: the game on the SDL backend.
 //
-// The command line only says how the game is shown (fullscreen, a window of a given size) or
-// asks for the help or the version; an argument it does not know ends the program with status
+// The command line says how the game is shown (fullscreen, a window of a given size), where its
+// runs go and which level it plays, or asks for the help or the version; an argument it does not know ends the program with status
 // 2 before any window opens. Where the program has no console (the Windows game started from a
 // shortcut), what it answers is shown in a message box.
 //
@@ -15,5 +15,5 @@ int main(int argc, char** argv) {
   SetWindowTitle("Tessarun");
   const CommandLine line = ParseCommandLine(argc, argv);
   if (line.action != CommandLine::Play) return AnswerCommandLine(line);
-  return RunGame(line.display, line.recordFile);
+  return RunGame(line.display, line.recordFile, line.levelFile);
 }

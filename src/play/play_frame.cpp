@@ -11,6 +11,7 @@
 #include "play/play_state.h"
 #include "play/shot_and_enemy.h"
 #include "stage/collision_map.h"
+#include "stage/level_notice.h"
 #include "stage/tile_map.h"
 
 namespace {
@@ -54,5 +55,6 @@ void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
 
   if (IsKeyDown(KeyEscape)) gameState = Reset;
 
+  DrawLevelNotice();
   PresentFrame();
 }

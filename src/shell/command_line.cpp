@@ -130,6 +130,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.recordFile = std::string(*value);
       continue;
     }
+    if (OptionWithValue(argc, argv, index, "--level", value)) {
+      if (!value || value->empty())
+        return Refused("--level needs a Tiled map, for example --level tiled/tessarun.tmx");
+      line.levelFile = std::string(*value);
+      continue;
+    }
     if (argument.starts_with("-")) return Refused("unknown option '" + std::string(argument) + "'");
     return Refused("unexpected argument '" + std::string(argument) + "'");
   }
@@ -139,6 +145,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 const char* HelpText() {
   static const std::string text =
       "Usage: tessarun [--fullscreen] [--window WIDTHxHEIGHT] [--record FILE]\n"
+      "                [--level LEVEL.tmx]\n"
       "Run and jump through one level, shoot the creature for points, reach the goal at\n"
       "the right end. The game looks for each of its files (map.csv, collision.csv, img/,\n" +
       PlacesText() +
@@ -149,6 +156,8 @@ const char* HelpText() {
       "                          (at least 480x270; without it the window fits the desktop)\n"
       "  --record FILE           write each game's run to FILE too (the last game's\n"
       "                          when several); every run is kept in the runs folder\n"
+      "  --level LEVEL.tmx       play the level of that Tiled map in place of map.csv\n"
+      "                          and collision.csv\n"
       "  --help                  show this help and quit\n"
       "  --version               show the version and quit\n"
       "\n"
@@ -166,10 +175,16 @@ const char* HelpText() {
       "the layout prints on it. A gamepad may be plugged in at any time.\n"
       "\n"
       "The window can be resized and maximised: the picture keeps its shape.\n"
+      "\n"
+      "Saving the level's files (map.csv, collision.csv, or the Tiled map) while the\n"
+      "game runs shows the new level within a second: in play, play starts again on\n"
+      "it; on the other screens the next game plays it. A save the game cannot use is\n"
+      "shown on the screen as tessarun-level check names it, and the level before it\n"
+      "plays on until a save mends it.\n"
       "\n" +
       RunsText() +
       "Exit status: 0 when the player has left the game, 1 when it cannot start (no\n"
-      "display, a level file it cannot use), 2 for an option it does not know.\n";
+      "display, a level file it cannot use at start), 2 for an option it does not know.\n";
   return text.c_str();
 }
 

@@ -1,5 +1,5 @@
 // What the player can ask for when starting the game: how it is shown (fullscreen, or a window
-// of a given size), the help and the version. Nothing here changes how the game plays.
+// of a given size), the level it plays, the help and the version.
 #pragma once
 
 #include <string>
@@ -19,6 +19,9 @@ struct CommandLine {
   DisplayChoice display;
   // --record FILE: each game's run is written to FILE too (UTF-8; "" for none).
   std::string recordFile;
+  // --level LEVEL.tmx: the level of that Tiled map in place of map.csv and collision.csv
+  // (UTF-8; "" for those).
+  std::string levelFile;
   // For Refuse: one line that names the argument refused.
   std::string refusal;
 };

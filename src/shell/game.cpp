@@ -20,11 +20,9 @@
 #include "runs/run_file.h"
 #include "runs/run_keeping.h"
 #include "runs/run_recorder.h"
-#include "runs/sha256.h"
+#include "shell/level_reload.h"
 #include "shell/screens.h"
-#include "stage/collision_map.h"
 #include "stage/level_file.h"
-#include "stage/tile_map.h"
 
 namespace {
 
@@ -47,26 +45,32 @@ struct GameRuns {
   }
 };
 
+// A save of the level between two frames (shell/level_reload.h): in play, play starts again on
+// the new level; on the other screens the next game plays it. A game being finished is kept on
+// the level it was played on before a save is looked for.
+void FollowSaves(LevelReload& level, GameRuns& runs) {
+  if (runs.recorder.Recording() && gameState != Play) return;
+  if (!level.LookForSave()) return;
+  runs.levelSha256 = level.levelSha256();
+  runs.recorder.SetLevel(level.mapSha256(), level.collisionSha256());
+  if (gameState != Play) return;
+  StartPlayAgain();
+  runs.recorder.RestartPlay();
+}
+
 // Runs frames of one screen while the window is open and gameState holds the screen's number,
 // each recorded. Returns false once the window has been closed.
 template <typename Frame>
-bool RunScreen(GameState screen, GameRuns& runs, Frame frame) {
+bool RunScreen(GameState screen, GameRuns& runs, LevelReload& level, Frame frame) {
   while (PumpMessages() == 0) {
     if (gameState != screen) return true;
     runs.recorder.BeforeFrame();
     frame();
     runs.recorder.AfterFrame(screen);
     runs.KeepWhenDone();
+    FollowSaves(level, runs);
   }
   return false;
-}
-
-// The level's files as the game read them, for naming the level in its runs. Read again after
-// the level was built from them: the game never reads them again, so these are its bytes.
-std::string FileSha256(const char* name, std::string& bytes) {
-  std::string why;
-  if (!ReadWholeFile(GameFilePath(name), bytes, why)) bytes.clear();
-  return Sha256Hex(bytes);
 }
 
 bool Wait() { return WaitMillis(EndOfScreenWaitMillis) == 0; }
@@ -80,14 +84,15 @@ int EndWithError(const std::string& text, const std::string& boxText) {
 
 // One pass of the outer loop. Returns false when the game is to end: Escape held at the check,
 // or the window closed, which ends the game at once as Escape does.
-bool RunPass(const TileMap& tileMap, const CollisionMap& collisionMap, GameRuns& runs) {
-  if (!RunScreen(Reset, runs, ResetFrame)) return false;
-  if (!RunScreen(Title, runs, TitleFrame)) return false;
-  if (!RunScreen(Play, runs, [&] { RunPlayFrame(tileMap, collisionMap); })) return false;
+bool RunPass(LevelReload& level, GameRuns& runs) {
+  if (!RunScreen(Reset, runs, level, ResetFrame)) return false;
+  if (!RunScreen(Title, runs, level, TitleFrame)) return false;
+  const auto play = [&] { RunPlayFrame(level.tileMap(), level.collisionMap()); };
+  if (!RunScreen(Play, runs, level, play)) return false;
   if (!Wait()) return false;
-  if (!RunScreen(Lose, runs, LoseFrame)) return false;
+  if (!RunScreen(Lose, runs, level, LoseFrame)) return false;
   if (!Wait()) return false;
-  if (!RunScreen(Win, runs, WinFrame)) return false;
+  if (!RunScreen(Win, runs, level, WinFrame)) return false;
   if (!Wait()) return false;
   return !IsKeyDown(KeyEscape);
 }
@@ -96,7 +101,8 @@ bool RunPass(const TileMap& tileMap, const CollisionMap& collisionMap, GameRuns&
 
 void resetView() { scrollX = 0; }
 
-int RunGame(const DisplayChoice& display, const std::string& recordFile) {
+int RunGame(const DisplayChoice& display, const std::string& recordFile,
+            const std::string& tiledMap) {
   SetWindowed(display.fullscreen ? 0 : 1);
   if (display.windowWidth > 0) SetWindowInterior(display.windowWidth, display.windowHeight);
   SetWindowIcon(GameFilePath("img/icon.png").c_str());
@@ -107,15 +113,13 @@ int RunGame(const DisplayChoice& display, const std::string& recordFile) {
   SetScreenMode(1920, 1080, 32, 60);
   DrawToBackBuffer();
 
-  // The level is built once and lasts until the process ends, like every asset. A level file
-  // the game cannot use is named in the message box by its whole path, on stderr as it was
-  // opened; one found nowhere (MissingGameFile) is named with every place looked in, whole
-  // paths already.
-  std::unique_ptr<TileMap> tileMap;
-  std::unique_ptr<CollisionMap> collisionMap;
+  // The level lasts until the process ends, read again at each save of its files. A level
+  // file the game cannot use at start is named in the message box by its whole path, on stderr
+  // as it was opened; one found nowhere (MissingGameFile) is named with every place looked in,
+  // whole paths already.
+  std::unique_ptr<LevelReload> level;
   try {
-    tileMap = std::make_unique<TileMap>();
-    collisionMap = std::make_unique<CollisionMap>();
+    level = std::make_unique<LevelReload>(tiledMap);
   } catch (const LevelFileError& error) {
     return EndWithError(error.what(), error.wholePathMessage());
   } catch (const std::runtime_error& error) {
@@ -123,13 +127,10 @@ int RunGame(const DisplayChoice& display, const std::string& recordFile) {
   }
   LoadAssets();
 
-  std::string mapBytes, collisionBytes;
-  const std::string mapSha256 = FileSha256("map.csv", mapBytes);
-  const std::string collisionSha256 = FileSha256("collision.csv", collisionBytes);
-  GameRuns runs{RunRecorder(GameVersion(), mapSha256, collisionSha256),
-                RunKeeping{RunsFolder(), recordFile}, LevelSha256(mapBytes, collisionBytes)};
+  GameRuns runs{RunRecorder(GameVersion(), level->mapSha256(), level->collisionSha256()),
+                RunKeeping{RunsFolder(), recordFile}, level->levelSha256()};
 
-  while (RunPass(*tileMap, *collisionMap, runs)) {
+  while (RunPass(*level, runs)) {
   }
   // A game won or lost whose end picture the closed window never showed is kept all the same.
   runs.recorder.FinishWithoutEndPicture();

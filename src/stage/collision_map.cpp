@@ -12,7 +12,7 @@ int32_t hitImages[2];
 
 constexpr int CellSize = 40;
 
-CollisionMap::CollisionMap() : cell{} {
+void CollisionMap::CutMarks() {
   LoadGamePictureFrames("img/hit.png", 2, 2, 1, CellSize, CellSize, hitImages);
   // The marks are never drawn, but the landing test needs two different values. A sheet that
   // failed to load leaves -1 in both, which would make every cell open and solid at once.
@@ -20,11 +20,24 @@ CollisionMap::CollisionMap() : cell{} {
     hitImages[0] = -1;
     hitImages[1] = -2;
   }
-  const LevelNumbers level = LoadLevelFile(RequiredGameFilePath("collision.csv").c_str(), 1);
+}
+
+CollisionMap::CollisionMap() : cell{} {
+  CutMarks();
+  Place(LoadLevelFile(RequiredGameFilePath("collision.csv").c_str(), 1));
+}
+
+CollisionMap::CollisionMap(const LevelNumbers& level) : cell{} {
+  CutMarks();
+  Place(level);
+}
+
+void CollisionMap::Place(const LevelNumbers& level) {
   for (int column = 0; column < LevelColumns; ++column)
-    for (int row = 0; row < LevelRows; ++row)
-      if (int n = level.cell[column][row]; n != LevelNumbers::NoValue)
-        cell[column][row] = hitImages[n];
+    for (int row = 0; row < LevelRows; ++row) {
+      const int n = level.cell[column][row];
+      cell[column][row] = n == LevelNumbers::NoValue ? 0 : hitImages[n];
+    }
 }
 
 int32_t CollisionMap::At(int column, int row) const {

@@ -16,6 +16,10 @@ class CollisionMap {
   // (files/game_files.h); throws MissingGameFile if collision.csv is nowhere, LevelFileError if
   // it cannot be used.
   CollisionMap();
+  // Cuts the marks and places `level`, whose cells are 0 (open), 1 (solid) or NoValue.
+  explicit CollisionMap(const LevelNumbers& level);
+  // Another level in place of this one, with the same marks: no picture is cut again.
+  void Place(const LevelNumbers& level);
 
   // Lands a player whose last step went down onto the top of a solid cell with an open cell
   // above it, then lets a standing player fall where both cells under its feet are open. The
@@ -30,6 +34,7 @@ class CollisionMap {
   int32_t At(int column, int row) const;
 
  private:
+  static void CutMarks();
   bool IsSolid(int column, int row) const { return At(column, row) == hitImages[1]; }
   bool IsOpen(int column, int row) const { return At(column, row) == hitImages[0]; }
 
