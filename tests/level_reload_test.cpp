@@ -14,6 +14,7 @@
 #include "play/play_state.h"
 #include "runs/run_file.h"
 #include "runs/sha256.h"
+#include "shell/game.h"
 #include "stage/tile_map.h"
 #include "support/test_folder.h"
 #include "tools/replay/replay.h"
@@ -303,6 +304,40 @@ TEST_F(LevelReloadTest, ASaveOfTheTiledMapIsPlayedAndAHalfWrittenOneIsRefusedUnt
   EXPECT_EQ(frames[restarts[0]].notice, "");
   EXPECT_EQ(frames[restarts[0] - 1].tilesOfThree, 0);
   EXPECT_EQ(frames[restarts[0]].tilesOfThree, 144);
+}
+
+// A Tiled map the game cannot use at start ends it as a level file does, in the words of
+// `tessarun-level import`, before any frame.
+TEST_F(LevelReloadTest, ATiledMapTheGameCannotUseEndsItWithStatusOne) {
+  struct Bad {
+    const char* name;
+    std::string bytes;  // "" for no file
+    std::string message;
+  };
+  std::string tall = TiledMap(OldMap, OldCollision);
+  const size_t height = tall.find("height=\"27\"");
+  tall.replace(height, 11, "height=\"30\"");
+  // Where the map's height is, as a column of its line (the second).
+  const std::string heightColumn = std::to_string(height - tall.find('\n'));
+  const std::string folder = folder_.path().string();
+  const Bad cases[] = {
+      {"missing", "", "level.tmx: cannot open it in " + folder + ": No such file or directory"},
+      {"not XML", "map.csv\n", "level.tmx:1:1: not a Tiled map: no XML element in it"},
+      {"too tall", tall,
+       "level.tmx:2:" + heightColumn +
+           ": the map is 144 x 30 tiles; the level is 144 x 27 (Tiled's Map > Resize Map)"},
+  };
+  for (const Bad& bad : cases) {
+    headless::Reset();
+    ClearPlayState();
+    folder_.Remove("level.tmx");
+    if (!bad.bytes.empty()) folder_.Write("level.tmx", bad.bytes);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGame({}, "", "level.tmx"), 1) << bad.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), bad.message + "\n") << bad.name;
+    EXPECT_EQ(headless::LastErrorBoxText().rfind(folder + "/level.tmx", 0), 0u) << bad.name;
+    EXPECT_EQ(headless::PresentedFrames(), 0) << bad.name;
+  }
 }
 
 // The game begun again on the new level is a run of that level: kept under its name, and it
