@@ -15,6 +15,7 @@
 #include "runs/run_file.h"
 #include "runs/sha256.h"
 #include "shell/game.h"
+#include "stage/level_notice.h"
 #include "stage/tile_map.h"
 #include "support/test_folder.h"
 #include "tools/replay/replay.h"
@@ -361,6 +362,57 @@ TEST_F(LevelReloadTest, TheGameBegunAgainIsARunOfTheNewLevel) {
   bool verified = false;
   const std::string line = VerifyRun("game.run", text, verified);
   EXPECT_TRUE(verified) << line;
+}
+
+}  // namespace
+
+namespace {
+
+// The notice's lines, as the frame draws them (yellow; a black shadow under each).
+std::vector<std::string> NoticeLines(const std::string& text) {
+  headless::Reset();
+  headless::SetRecording(true);
+  InitPlatform();
+  SetLevelNotice(text);
+  DrawLevelNotice();
+  PresentFrame();
+  PumpMessages();
+  std::vector<std::string> lines;
+  for (const headless::DrawCall& call : headless::FrameDraws())
+    if (call.kind == headless::DrawCall::Text && call.color == NoticeColor)
+      lines.push_back(call.text);
+  SetLevelNotice("");
+  return lines;
+}
+
+struct Wrapped {
+  const char* name;
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+// 124 half-width characters fit the screen's width at the notice's size, a CJK character
+// taking two; a line is broken at its last space that fits, or where none does, between two
+// characters.
+TEST(LevelNotice, LinesAreWrappedToFitTheScreen) {
+  std::string words = "word";
+  for (int i = 1; i < 30; ++i) words += " word";  // 149 characters: 25 words fill 124
+  std::string kana;
+  for (int i = 0; i < 70; ++i) kana += "あ";
+  std::string kanaFirst, kanaRest;
+  for (int i = 0; i < 62; ++i) kanaFirst += "あ";
+  for (int i = 0; i < 8; ++i) kanaRest += "あ";
+  const Wrapped cases[] = {
+      {"short", "map.csv:1:3: value 16 is outside 0 to 15",
+       {"map.csv:1:3: value 16 is outside 0 to 15"}},
+      {"two files", "map.csv: a\ncollision.csv: b", {"map.csv: a", "collision.csv: b"}},
+      {"at the last space that fits", words,
+       {words.substr(0, 124), words.substr(125)}},
+      {"no space", std::string(130, 'x'), {std::string(124, 'x'), std::string(6, 'x')}},
+      {"full-width", kana, {kanaFirst, kanaRest}},
+      {"nothing", "", {}},
+  };
+  for (const Wrapped& c : cases) EXPECT_EQ(NoticeLines(c.text), c.lines) << c.name;
 }
 
 }  // namespace

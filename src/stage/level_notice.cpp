@@ -40,8 +40,9 @@ void Wrap(const std::string& line) {
       if (line[end] == ' ') space = end;
       ++end;
     }
-    // A character's continuing bytes belong with it.
+    // A character's continuing bytes belong with it; a space just past the line's end ends it.
     while (end < line.size() && ColumnsOf(static_cast<unsigned char>(line[end])) == 0) ++end;
+    if (end < line.size() && line[end] == ' ') space = end;
     if (end < line.size() && space != std::string::npos && space > start) {
       lines.push_back(line.substr(start, space - start));  // the space itself is dropped
       start = space + 1;

@@ -118,7 +118,8 @@ sleep 1.2
 Shot broken
 yellow=$(YellowPixels broken)
 ((yellow > 500)) || Fail "no notice on the screen after a broken save ($yellow yellow pixels)"
-grep -q '^tessarun: collision.csv:3:5: value 2 is outside 0 to 1$' "$GAME_LOG" ||
+# (Line ends taken off: the Windows build under wine ends its lines with CR LF.)
+tr -d '\r' <"$GAME_LOG" | grep -q '^tessarun: collision.csv:3:5: value 2 is outside 0 to 1$' ||
   Fail "stderr does not name the problem: $(cat "$GAME_LOG")"
 kill -0 "$GAME_PID" 2>/dev/null || Fail "the game ended after a broken save: $(cat "$GAME_LOG")"
 xdotool keydown Right

@@ -1,11 +1,14 @@
 // Watching files for saves on Windows, with the folders' change notifications (platform.h:
 // WatchFiles).
 //
-// A change notification says only that something in a folder changed (a file written, made,
-// removed or renamed), not which file: any change in a watched file's folder counts, and the
-// game reads its files to know whether they changed. Asking costs one wait with no time out.
+// A change notification says only that something in a folder changed, not which file: another
+// file there may be written all the time (a log, a recording). So once a folder's notification
+// comes, the watched files in it are looked at (their last write time and size, which a save in
+// place or renamed over changes, and whether they are there at all), and only a change of theirs
+// counts. Asking costs one wait with no time out a folder.
 #include <windows.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,20 +19,40 @@ namespace {
 constexpr DWORD SaveChanges =
     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE;
 
-std::vector<HANDLE> folders;
+struct FileState {
+  bool present = false;
+  FILETIME written{};
+  DWORD sizeHigh = 0, sizeLow = 0;
 
-void StopWatching() {
-  for (HANDLE folder : folders) FindCloseChangeNotification(folder);
-  folders.clear();
+  bool operator==(const FileState& other) const {
+    return present == other.present && written.dwLowDateTime == other.written.dwLowDateTime &&
+           written.dwHighDateTime == other.written.dwHighDateTime &&
+           sizeHigh == other.sizeHigh && sizeLow == other.sizeLow;
+  }
+};
+
+struct WatchedFile {
+  std::filesystem::path path;
+  HANDLE folder;  // its folder's change notification
+  FileState state;
+};
+
+std::vector<WatchedFile> watched;
+
+FileState StateOf(const std::filesystem::path& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  FileState state;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return state;
+  state.present = true;
+  state.written = data.ftLastWriteTime;
+  state.sizeHigh = data.nFileSizeHigh;
+  state.sizeLow = data.nFileSizeLow;
+  return state;
 }
 
-std::wstring Wide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  if (size <= 0) return L"";
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), size);
-  wide.resize(static_cast<size_t>(size) - 1);
-  return wide;
+void StopWatching() {
+  for (const WatchedFile& file : watched) FindCloseChangeNotification(file.folder);
+  watched.clear();
 }
 
 }  // namespace
@@ -37,25 +60,30 @@ std::wstring Wide(const std::string& text) {
 int WatchFiles(const char* const* paths, int count) {
   StopWatching();
   for (int i = 0; i < count; ++i) {
-    const std::string path = paths[i];
-    const size_t slash = path.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const HANDLE handle = FindFirstChangeNotificationW(Wide(folder).c_str(), FALSE, SaveChanges);
+    // The path as UTF-8 text, made the system's wide characters by std::filesystem.
+    const std::string text = paths[i];
+    const std::filesystem::path path(std::u8string(text.begin(), text.end()));
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    // A notification of its own for each file: a folder's is reset by the first to ask.
+    const HANDLE handle = FindFirstChangeNotificationW(folder.c_str(), FALSE, SaveChanges);
     if (handle == INVALID_HANDLE_VALUE) {
       StopWatching();
       return -1;
     }
-    folders.push_back(handle);
+    watched.push_back({path, handle, StateOf(path)});
   }
   return 0;
 }
 
 int WatchedFilesChanged() {
   bool changed = false;
-  for (HANDLE folder : folders) {
-    if (WaitForSingleObject(folder, 0) != WAIT_OBJECT_0) continue;
-    changed = true;
-    FindNextChangeNotification(folder);  // wait for the next change
+  for (WatchedFile& file : watched) {
+    if (WaitForSingleObject(file.folder, 0) != WAIT_OBJECT_0) continue;
+    FindNextChangeNotification(file.folder);  // wait for the next change
+    const FileState now = StateOf(file.path);
+    if (!(now == file.state)) changed = true;
+    file.state = now;
   }
   return changed ? 1 : 0;
 }
