@@ -4,7 +4,8 @@
 // 300 ms wait, Win, a 300 ms wait, and the Escape check. A screen runs a frame per pass while
 // the window is open and gameState holds its number, so a screen whose number is not held runs
 // no frame; the waits run on every pass. Escape held at the check ends the game; otherwise the
-// next pass begins with Reset.
+// next pass begins with Reset. After every frame of a screen the level's files may be read
+// again for a save (shell/level_reload.h).
 #include "shell/game.h"
 
 #include <cstdio>
