@@ -146,8 +146,9 @@ int WaitMillis(int milliseconds);
 // --- Watching files ---------------------------------------------------------------------------
 // Watches the files at paths[0..count) (UTF-8) for saves, in place of any watched before (count
 // 0 watches none). A save written in place, or written beside the file and renamed over it, is
-// seen, as is a file removed or made anew. Returns 0, or -1 where this system cannot watch (the
-// browser, which has no files to save) or a file's folder cannot be watched: then nothing is.
+// seen, as is a file removed or made anew. Returns 0, or -1 when a file's folder cannot be
+// watched: then nothing is. In the browser, where no one saves the page's files while it plays,
+// nothing is watched and 0 is returned.
 int WatchFiles(const char* const* paths, int count);
 // 1 when a watched file may have changed since the last call, else 0. It may say so for a save
 // that changed nothing, or, where the system tells only that a folder changed (Windows), for

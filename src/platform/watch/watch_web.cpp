@@ -2,6 +2,6 @@
 // while it plays, so nothing is watched (platform.h: WatchFiles).
 #include "platform/platform.h"
 
-int WatchFiles(const char* const*, int count) { return count > 0 ? -1 : 0; }
+int WatchFiles(const char* const*, int) { return 0; }
 
 int WatchedFilesChanged() { return 0; }
