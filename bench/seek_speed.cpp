@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
 
   SetWindowTitle("Tessarun");
-  return StartGame({}, [](const Level& started) {
+  return StartGame({}, "", [](const Level& started, LevelReload&) {
     const std::optional<Run> recorded = Record(started, "/tmp/tessarun-seek-bench.run");
     if (!recorded) return 1;
     level = &started;

@@ -21,6 +21,7 @@ set(TESSARUN_STB_INCLUDE ${EMSCRIPTEN_ROOT_PATH}/third_party)
 add_library(tessarun_platform_headless STATIC src/platform/headless/headless.cpp
             src/platform/headless/picture_file_stb.cpp src/platform/pixels/playback.cpp)
 target_include_directories(tessarun_platform_headless PUBLIC src PRIVATE ${TESSARUN_STB_INCLUDE})
+target_link_libraries(tessarun_platform_headless PUBLIC tessarun_file_watch)
 
 add_subdirectory(tools/replay)
 # The replay tool reads scripts and game files from wherever node is started, as natively, and

@@ -22,12 +22,26 @@ struct Accepted {
   int width, height;
 };
 
-TEST(CommandLine, RecordTakesTheFileNamed) {
-  EXPECT_EQ(Parse({"--record", "game.run"}).recordFile, "game.run");
-  EXPECT_EQ(Parse({"--record=a b.run"}).recordFile, "a b.run");
-  // The last one given stands; a file named like an option is still a file.
-  EXPECT_EQ(Parse({"--record", "a.run", "--record", "--help"}).recordFile, "--help");
-  EXPECT_EQ(Parse({}).recordFile, "");
+// The options that name a file: each takes it as "NAME FILE" or "NAME=FILE".
+TEST(CommandLine, RecordAndLevelTakeTheFileNamed) {
+  struct FileOption {
+    const char* name;
+    std::string CommandLine::*file;
+  };
+  for (const FileOption option :
+       {FileOption{"--record", &CommandLine::recordFile}, FileOption{"--level", &CommandLine::levelFile}}) {
+    SCOPED_TRACE(option.name);
+    const std::string joined = std::string(option.name) + "=a b.f";
+    EXPECT_EQ(Parse({option.name, "game.f"}).*option.file, "game.f");
+    EXPECT_EQ(Parse({joined.c_str()}).*option.file, "a b.f");
+    // The last one given stands; a file named like an option is still a file.
+    EXPECT_EQ(Parse({option.name, "a.f", option.name, "--help"}).*option.file, "--help");
+    EXPECT_EQ(Parse({}).*option.file, "");
+  }
+  // Each its own.
+  const CommandLine both = Parse({"--level", "a.tmx", "--record", "a.run"});
+  EXPECT_EQ(both.levelFile, "a.tmx");
+  EXPECT_EQ(both.recordFile, "a.run");
 }
 
 TEST(CommandLine, WatchTakesTheRunNamed) {
@@ -91,6 +105,9 @@ TEST(CommandLine, RefusedWithOneLineNamingTheArgument) {
       // A watched run is not played, so nothing is recorded.
       {{"--watch", "a.run", "--record", "b.run"}, "--watch and --record cannot go together"},
       {{"--record", "b.run", "--watch=a.run"}, "--watch and --record cannot go together"},
+      {{"--level"}, "--level needs a Tiled map"},
+      {{"--level="}, "--level needs a Tiled map"},
+      {{"--watch", "a.run", "--level", "a.tmx"}, "--watch and --level cannot go together"},
       {{"--window", "1366"}, "bad window size '1366'"},
       {{"--window", "1366x"}, "bad window size '1366x'"},
       {{"--window", "x768"}, "bad window size 'x768'"},
@@ -118,7 +135,8 @@ TEST(CommandLine, RefusedWithOneLineNamingTheArgument) {
 
 TEST(CommandLine, HelpNamesEveryOptionAndKey) {
   const std::string help = HelpText();
-  for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--record FILE", "--help", "--version",
+  for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--record FILE",
+                           "--level LEVEL.tmx", "--help", "--version",
                            "Enter", "Right, Left", "B ", "Space", "Escape", "F11, Alt+Enter",
                            "keypad's Enter", "(Start)", "(D-pad, stick)", "(A, the south button)",
                            "(X, the west button)", "(Back)", "where B lies on a US keyboard"})

@@ -13,6 +13,7 @@ cmake_minimum_required(VERSION 3.25)
 set(floors
   "platform="
   "platform/pixels=platform/platform.h"
+  "platform/watch=platform/platform.h"
   "platform/headless=platform/platform.h platform/pixels"
   "platform/sdl=platform/platform.h platform/pixels"
   "platform/web=platform/platform.h platform/pixels"

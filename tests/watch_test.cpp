@@ -383,7 +383,7 @@ TEST_F(Watching, AFrameShownOnItsOwnIsPlainPlaybacksPicture) {
   for (int64_t frame : {int64_t{1}, int64_t{500}, frames}) {
     headless::Reset();
     headless::SetRecording(true);
-    const int status = StartGame({}, [&](const Level& level) {
+    const int status = StartGame({}, "", [&](const Level& level, LevelReload&) {
       ShowRunFrame(*run, level, frame);
       return 0;
     });

@@ -6,6 +6,9 @@
 //   platform/sdl/       the real game: an SDL2 window, SDL_mixer sound, SDL_ttf text;
 //   platform/web/       the game in a browser page: a canvas, WebAudio, the page's keys;
 //   platform/headless/  tests and replays: no window, no sound device, a virtual clock.
+// Watching files for saves is the system's more than the window's: platform/watch/ has it once
+// per system (inotify on Linux, change notifications on Windows, nothing in the browser), and
+// every backend of that system links it.
 //
 // Handles of pictures and sounds are positive integers; 0 and -1 name nothing. Functions that
 // return int give 0 on success and -1 on failure unless their comment says otherwise.
@@ -171,3 +174,16 @@ void SetFramesUnseen(int unseen, int silent);
 // 0 while frames run unseen: what the game draws then goes nowhere, and it may skip the work of
 // drawing it (the level's thousands of tiles, most of a frame's time in a seek).
 int FrameIsSeen();
+
+// --- Watching files ---------------------------------------------------------------------------
+// Watches the files at paths[0..count) (UTF-8) for saves, in place of any watched before (count
+// 0 watches none). A save written in place, or written beside the file and renamed over it, is
+// seen, as is a file removed or made anew. Returns 0, or -1 when a file's folder cannot be
+// watched: then nothing is. In the browser, where no one saves the page's files while it plays,
+// nothing is watched and 0 is returned.
+int WatchFiles(const char* const* paths, int count);
+// 1 when a watched file may have changed since the last call, else 0. It may say so for a save
+// that changed nothing, or, where the system tells only that a folder changed (Windows), for
+// another file of the folder: the caller reads the files to know. Costs a system call or two
+// and allocates nothing, so the game may ask between any two frames.
+int WatchedFilesChanged();

@@ -11,6 +11,7 @@
 #include "play/play_state.h"
 #include "play/shot_and_enemy.h"
 #include "stage/collision_map.h"
+#include "stage/level_notice.h"
 #include "stage/tile_map.h"
 
 namespace {
@@ -71,5 +72,6 @@ void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
   DrawTextFormat(0, 0, MakeColor(255, 255, 255), "SCORE : %d", score);
   DrawTextFormat(200, 0, MakeColor(255, 0, 0), "HITPOINT : %d", hitPoint);
 
+  DrawLevelNotice();
   PresentFrame();
 }

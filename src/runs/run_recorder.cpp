@@ -36,6 +36,18 @@ RunRecorder::RunRecorder(std::string gameVersion, std::string mapSha256,
   run_.checkpoints.reserve(KeptCheckpoints);
 }
 
+void RunRecorder::SetLevel(std::string mapSha256, std::string collisionSha256) {
+  run_.mapSha256 = std::move(mapSha256);
+  run_.collisionSha256 = std::move(collisionSha256);
+}
+
+void RunRecorder::RestartPlay() {
+  uint8_t enter = 0;
+  for (int i = 0; i < 6; ++i)
+    if (ReplayKeys[i].key == KeyEnter) enter = static_cast<uint8_t>(1u << i);
+  Begin(keys_ | enter);
+}
+
 void RunRecorder::BeforeFrame() { keys_ = HeldKeys(); }
 
 void RunRecorder::Begin(uint8_t titleKeys) {

@@ -34,6 +34,15 @@ class RunRecorder {
   // what AfterFrame does when a title frame starts play; for tests that start play otherwise.
   void Begin(uint8_t titleKeys);
 
+  // The level the runs begun from now on are played on, named by its files' SHA-256s.
+  void SetLevel(std::string mapSha256, std::string collisionSha256);
+  // Play has started again from its start without the title (a save put a new level in place):
+  // the game in progress is dropped, having been ended neither by the player nor by the game,
+  // and a run begins as if the frame just played were the title frame whose Enter started it.
+  void RestartPlay();
+  // A game is being recorded: from its title frame to its end picture.
+  bool Recording() const { return recording_; }
+
   // A whole game has been recorded: Take gives it, once.
   bool HasRun() const { return done_; }
   // The game ended, the window closed before its end picture: the run as it stands, ending at

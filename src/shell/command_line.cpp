@@ -136,18 +136,29 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.watchFile = std::string(*value);
       continue;
     }
+    if (OptionWithValue(argc, argv, index, "--level", value)) {
+      if (!value || value->empty())
+        return Refused("--level needs a Tiled map, for example --level tiled/tessarun.tmx");
+      line.levelFile = std::string(*value);
+      continue;
+    }
     if (argument.starts_with("-")) return Refused("unknown option '" + std::string(argument) + "'");
     return Refused("unexpected argument '" + std::string(argument) + "'");
   }
   // A watched run is not played, so there is no game to record.
   if (!line.watchFile.empty() && !line.recordFile.empty())
     return Refused("--watch and --record cannot go together: a watched run is not recorded");
+  // A run names the CSV files it was played on; a Tiled map's runs are watched in the folder
+  // `tessarun-level import` writes its files to.
+  if (!line.watchFile.empty() && !line.levelFile.empty())
+    return Refused("--watch and --level cannot go together: import the map and watch there");
   return line;
 }
 
 const char* HelpText() {
   static const std::string text =
       "Usage: tessarun [--fullscreen] [--window WIDTHxHEIGHT] [--record FILE]\n"
+      "                [--level LEVEL.tmx]\n"
       "  or:  tessarun [--fullscreen] [--window WIDTHxHEIGHT] --watch RUN\n"
       "Run and jump through one level, shoot the creature for points, reach the goal at\n"
       "the right end. The game looks for each of its files (map.csv, collision.csv, img/,\n" +
@@ -159,6 +170,8 @@ const char* HelpText() {
       "                          (at least 480x270; without it the window fits the desktop)\n"
       "  --record FILE           write each game's run to FILE too (the last game's\n"
       "                          when several); every run is kept in the runs folder\n"
+      "  --level LEVEL.tmx       play the level of that Tiled map in place of map.csv\n"
+      "                          and collision.csv\n"
       "  --watch RUN             play the run kept in RUN again, with the keys below\n"
       "  --help                  show this help and quit\n"
       "  --version               show the version and quit\n"
@@ -187,11 +200,17 @@ const char* HelpText() {
       "A line over the picture shows the time, the frame and the speed.\n"
       "\n"
       "The window can be resized and maximised: the picture keeps its shape.\n"
+      "\n"
+      "Saving the level's files (map.csv, collision.csv, or the Tiled map) while the\n"
+      "game runs shows the new level within a second: in play, play starts again on\n"
+      "it; on the other screens the next game plays it. A save the game cannot use is\n"
+      "shown on the screen as tessarun-level check names it, and the level before it\n"
+      "plays on until a save mends it.\n"
       "\n" +
       RunsText() +
       "Exit status: 0 when the player has left the game, 1 when it cannot start (no\n"
-      "display, a level file it cannot use, a run to watch that is damaged, of a newer\n"
-      "format or of another level), 2 for an option it does not know.\n";
+      "display, a level file it cannot use at start, a run to watch that is damaged,\n"
+      "of a newer format or of another level), 2 for an option it does not know.\n";
   return text.c_str();
 }
 

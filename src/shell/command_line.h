@@ -1,5 +1,5 @@
 // What the player can ask for when starting the game: how it is shown (fullscreen, or a window
-// of a given size), the help and the version. Nothing here changes how the game plays.
+// of a given size), the level it plays, the help and the version.
 #pragma once
 
 #include <string>
@@ -21,6 +21,9 @@ struct CommandLine {
   std::string recordFile;
   // --watch RUN: the run in that file is watched instead of played (UTF-8; "" to play).
   std::string watchFile;
+  // --level LEVEL.tmx: the level of that Tiled map in place of map.csv and collision.csv
+  // (UTF-8; "" for those).
+  std::string levelFile;
   // For Refuse: one line that names the argument refused.
   std::string refusal;
 };

@@ -4,7 +4,8 @@
 // 300 ms wait, Win, a 300 ms wait, and the Escape check. A screen runs a frame per pass while
 // the window is open and gameState holds its number, so a screen whose number is not held runs
 // no frame; the waits run on every pass. Escape held at the check ends the game; otherwise the
-// next pass begins with Reset.
+// next pass begins with Reset. After every frame of a screen the level's files may be read
+// again for a save (shell/level_reload.h).
 #include "shell/game.h"
 
 #include <cstdio>
@@ -21,11 +22,9 @@
 #include "runs/run_file.h"
 #include "runs/run_keeping.h"
 #include "runs/run_recorder.h"
-#include "runs/sha256.h"
+#include "shell/level_reload.h"
 #include "shell/screens.h"
-#include "stage/collision_map.h"
 #include "stage/level_file.h"
-#include "stage/tile_map.h"
 
 namespace {
 
@@ -37,6 +36,7 @@ struct GameRuns {
   RunRecorder recorder;
   RunKeeping keeping;
   std::string levelSha256;
+  LevelReload* saves;  // the level's saves to follow; none while a run is watched
 
   void KeepWhenDone() {
     if (!recorder.HasRun()) return;
@@ -48,6 +48,21 @@ struct GameRuns {
   }
 };
 
+// A save of the level between two frames (shell/level_reload.h): in play, play starts again on
+// the new level; on the other screens the next game plays it. A game being finished is kept on
+// the level it was played on before a save is looked for.
+void FollowSaves(GameRuns& runs) {
+  if (runs.saves == nullptr) return;
+  LevelReload& level = *runs.saves;
+  if (runs.recorder.Recording() && gameState != Play) return;
+  if (!level.LookForSave()) return;
+  runs.levelSha256 = level.levelSha256();
+  runs.recorder.SetLevel(level.mapSha256(), level.collisionSha256());
+  if (gameState != Play) return;
+  StartPlayAgain();
+  runs.recorder.RestartPlay();
+}
+
 // Runs frames of one screen while the window is open and gameState holds the screen's number,
 // each recorded. Returns false once the window has been closed.
 template <typename Frame>
@@ -58,16 +73,9 @@ bool RunScreen(GameState screen, GameRuns& runs, Frame frame) {
     frame();
     runs.recorder.AfterFrame(screen);
     runs.KeepWhenDone();
+    FollowSaves(runs);
   }
   return false;
-}
-
-// The level's files as the game read them, for naming the level in its runs. Read again after
-// the level was built from them: the game never reads them again, so these are its bytes.
-std::string FileSha256(const char* name, std::string& bytes) {
-  std::string why;
-  if (!ReadWholeFile(GameFilePath(name), bytes, why)) bytes.clear();
-  return Sha256Hex(bytes);
 }
 
 bool Wait() { return WaitMillis(EndOfScreenWaitMillis) == 0; }
@@ -81,10 +89,11 @@ int EndWithError(const std::string& text, const std::string& boxText) {
 
 // One pass of the outer loop. Returns false when the game is to end: Escape held at the check,
 // or the window closed, which ends the game at once as Escape does.
-bool RunPass(const TileMap& tileMap, const CollisionMap& collisionMap, GameRuns& runs) {
+bool RunPass(const Level& level, GameRuns& runs) {
   if (!RunScreen(Reset, runs, ResetFrame)) return false;
   if (!RunScreen(Title, runs, TitleFrame)) return false;
-  if (!RunScreen(Play, runs, [&] { RunPlayFrame(tileMap, collisionMap); })) return false;
+  const auto play = [&] { RunPlayFrame(level.tileMap, level.collisionMap); };
+  if (!RunScreen(Play, runs, play)) return false;
   if (!Wait()) return false;
   if (!RunScreen(Lose, runs, LoseFrame)) return false;
   if (!Wait()) return false;
@@ -97,7 +106,8 @@ bool RunPass(const TileMap& tileMap, const CollisionMap& collisionMap, GameRuns&
 
 void resetView() { scrollX = 0; }
 
-int StartGame(const DisplayChoice& display, const std::function<int(const Level&)>& play) {
+int StartGame(const DisplayChoice& display, const std::string& tiledMap,
+              const std::function<int(const Level&, LevelReload&)>& play) {
   SetWindowed(display.fullscreen ? 0 : 1);
   if (display.windowWidth > 0) SetWindowInterior(display.windowWidth, display.windowHeight);
   SetWindowIcon(GameFilePath("img/icon.png").c_str());
@@ -108,15 +118,13 @@ int StartGame(const DisplayChoice& display, const std::function<int(const Level&
   SetScreenMode(1920, 1080, 32, 60);
   DrawToBackBuffer();
 
-  // The level is built once and lasts until the process ends, like every asset. A level file
-  // the game cannot use is named in the message box by its whole path, on stderr as it was
-  // opened; one found nowhere (MissingGameFile) is named with every place looked in, whole
-  // paths already.
-  std::unique_ptr<TileMap> tileMap;
-  std::unique_ptr<CollisionMap> collisionMap;
+  // The level lasts until the process ends, read again at each save of its files. A level
+  // file the game cannot use at start is named in the message box by its whole path, on stderr
+  // as it was opened; one found nowhere (MissingGameFile) is named with every place looked in,
+  // whole paths already.
+  std::unique_ptr<LevelReload> level;
   try {
-    tileMap = std::make_unique<TileMap>();
-    collisionMap = std::make_unique<CollisionMap>();
+    level = std::make_unique<LevelReload>(tiledMap);
   } catch (const LevelFileError& error) {
     return EndWithError(error.what(), error.wholePathMessage());
   } catch (const std::runtime_error& error) {
@@ -124,28 +132,27 @@ int StartGame(const DisplayChoice& display, const std::function<int(const Level&
   }
   LoadAssets();
 
-  std::string mapBytes, collisionBytes;
-  Level level{*tileMap, *collisionMap, FileSha256("map.csv", mapBytes),
-              FileSha256("collision.csv", collisionBytes), ""};
-  level.levelSha256 = LevelSha256(mapBytes, collisionBytes);
-  const int status = play(level);
+  const Level view{level->tileMap(), level->collisionMap(), level->mapSha256(),
+                   level->collisionSha256(), level->levelSha256()};
+  const int status = play(view, *level);
   EndPlatform();
   return status;
 }
 
-void PlayGames(const Level& level, const RunKeeping& keeping) {
+void PlayGames(const Level& level, const RunKeeping& keeping, LevelReload* saves) {
   GameRuns runs{RunRecorder(GameVersion(), level.mapSha256, level.collisionSha256), keeping,
-                level.levelSha256};
-  while (RunPass(level.tileMap, level.collisionMap, runs)) {
+                level.levelSha256, saves};
+  while (RunPass(level, runs)) {
   }
   // A game won or lost whose end picture the closed window never showed is kept all the same.
   runs.recorder.FinishWithoutEndPicture();
   runs.KeepWhenDone();
 }
 
-int RunGame(const DisplayChoice& display, const std::string& recordFile) {
-  return StartGame(display, [&](const Level& level) {
-    PlayGames(level, RunKeeping{RunsFolder(), recordFile});
+int RunGame(const DisplayChoice& display, const std::string& recordFile,
+            const std::string& tiledMap) {
+  return StartGame(display, tiledMap, [&](const Level& level, LevelReload& saves) {
+    PlayGames(level, RunKeeping{RunsFolder(), recordFile}, &saves);
     return 0;
   });
 }

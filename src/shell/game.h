@@ -9,6 +9,7 @@
 
 class TileMap;
 class CollisionMap;
+class LevelReload;
 
 // Runs the game until the player leaves or closes the window, shown as `display` asks, with
 // the title the caller set (SetWindowTitle). Its files (map.csv, collision.csv, img/, sound/)
@@ -16,10 +17,14 @@ class CollisionMap;
 // installs put them (files/game_files.h). Returns the exit status: 0 when the player has
 // left, 1 when the game could not start (no window, a level file missing or unusable).
 // Every game is kept as a run in the player's runs folder (RunsFolder), and with recordFile
-// ("" for none) written to that file too.
-int RunGame(const DisplayChoice& display = {}, const std::string& recordFile = "");
+// ("" for none) written to that file too. With tiledMap (UTF-8, "" for none) the level is that
+// Tiled map's in place of map.csv and collision.csv. A save of the level's files while the game
+// runs puts the new level in place (shell/level_reload.h).
+int RunGame(const DisplayChoice& display = {}, const std::string& recordFile = "",
+            const std::string& tiledMap = "");
 
-// The level, built once the game has started, and its files' SHA-256s, which name it in runs.
+// The level, built once the game has started, and its files' SHA-256s at start, which name it
+// in runs. The maps are changed in place when a save of the level is followed.
 struct Level {
   const TileMap& tileMap;
   const CollisionMap& collisionMap;
@@ -27,14 +32,17 @@ struct Level {
   std::string collisionSha256;
   std::string levelSha256;  // LevelSha256, naming the level's best run
 };
-// Starts the game as RunGame does (the window, the level, the pictures and sounds), then hands
-// the level to `play`, which plays on it, and ends. Returns play's exit status, or 1 when the
-// game could not start.
-int StartGame(const DisplayChoice& display, const std::function<int(const Level&)>& play);
+// Starts the game as RunGame does (the window, the level of tiledMap or of the CSV files, the
+// pictures and sounds), then hands the level and what follows its saves to `play`, which plays
+// on it, and ends. Returns play's exit status, or 1 when the game could not start.
+int StartGame(const DisplayChoice& display, const std::string& tiledMap,
+              const std::function<int(const Level&, LevelReload&)>& play);
 // The screens one after another until Escape is held at the check or the window closes (the
 // player's games, or a watched run's: shell/watch.h). Each game is recorded and kept as
-// `keeping` says; {} keeps none.
-void PlayGames(const Level& level, const RunKeeping& keeping);
+// `keeping` says; {} keeps none. With `saves`, each save of the level's files is followed
+// (shell/level_reload.h); a watched run passes none, since its level must stay the one it was
+// played on.
+void PlayGames(const Level& level, const RunKeeping& keeping, LevelReload* saves = nullptr);
 
 // Puts the level's scroll back to its start; the Title screen calls it after every frame.
 void resetView();

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "play/play_state.h"
 #include "shell/game.h"
+#include "stage/level_notice.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ void EndScreenFrame(int picture) {
   // No text size is set here: every play frame sets 30, and an end screen always follows one.
   DrawText(800, 1000, "スペースキーでタイトルへ", MakeColor(0, 0, 0));
   if (IsKeyDown(KeySpace)) gameState = Reset;
+  DrawLevelNotice();
   PresentFrame();
 }
 
@@ -23,6 +25,7 @@ void ResetFrame() {
   ClearScreen();
   PlaySoundOnce(titleBgm);
   StoreStartingValues();
+  DrawLevelNotice();
   PresentFrame();
 }
 
@@ -33,7 +36,14 @@ void TitleFrame() {
     StopSound(titleBgm);
     gameState = Play;
   }
+  DrawLevelNotice();
   PresentFrame();
+  resetView();
+}
+
+void StartPlayAgain() {
+  StoreStartingValues();
+  gameState = Play;
   resetView();
 }
 

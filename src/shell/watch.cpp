@@ -258,7 +258,7 @@ int WatchRun(const DisplayChoice& display, const std::string& runFile) {
     ShowErrorMessage(refusal.c_str(), refusal.c_str());
     return 1;
   }
-  return StartGame(display, [&](const Level& level) {
+  return StartGame(display, "", [&](const Level& level, LevelReload&) {
     Watching watch(*run);
     PlayWatched(watch, level);
     return 0;

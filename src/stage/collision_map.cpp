@@ -14,27 +14,40 @@ constexpr int CellSize = 40;
 
 namespace {
 
-// The marks first, then the ground: a missing collision.csv is said after a missing sheet.
-LevelNumbers LoadMarksAndGround() {
-  LoadGamePictureFrames("img/hit.png", 2, 2, 1, CellSize, CellSize, hitImages);
-  return LoadLevelFile(RequiredGameFilePath("collision.csv").c_str(), 1);
-}
-
-}  // namespace
-
-CollisionMap::CollisionMap() : CollisionMap(LoadMarksAndGround()) {}
-
-CollisionMap::CollisionMap(const LevelNumbers& level) : cell{} {
-  // The marks are never drawn, but the landing test needs two different values. A sheet that
-  // failed to load leaves -1 in both, which would make every cell open and solid at once.
+// The marks are never drawn, but the landing test needs two different values. A sheet that
+// failed to load, or marks never cut, leave the same value in both, which would make every cell
+// open and solid at once.
+void KeepMarksDistinct() {
   if (hitImages[0] == hitImages[1]) {
     hitImages[0] = -1;
     hitImages[1] = -2;
   }
+}
+
+}  // namespace
+
+void CollisionMap::CutMarks() {
+  LoadGamePictureFrames("img/hit.png", 2, 2, 1, CellSize, CellSize, hitImages);
+  KeepMarksDistinct();
+}
+
+// The marks first, then the ground: a missing collision.csv is said after a missing sheet.
+CollisionMap::CollisionMap() : cell{} {
+  CutMarks();
+  Place(LoadLevelFile(RequiredGameFilePath("collision.csv").c_str(), 1));
+}
+
+CollisionMap::CollisionMap(const LevelNumbers& level) : cell{} {
+  KeepMarksDistinct();
+  Place(level);
+}
+
+void CollisionMap::Place(const LevelNumbers& level) {
   for (int column = 0; column < LevelColumns; ++column)
-    for (int row = 0; row < LevelRows; ++row)
-      if (int n = level.cell[column][row]; n != LevelNumbers::NoValue)
-        cell[column][row] = hitImages[n];
+    for (int row = 0; row < LevelRows; ++row) {
+      const int n = level.cell[column][row];
+      cell[column][row] = n == LevelNumbers::NoValue ? 0 : hitImages[n];
+    }
 }
 
 int32_t CollisionMap::At(int column, int row) const {

@@ -16,10 +16,14 @@ class CollisionMap {
   // (files/game_files.h); throws MissingGameFile if collision.csv is nowhere, LevelFileError if
   // it cannot be used.
   CollisionMap();
-  // The ground of numbers read already (0 open, 1 solid), with the marks as they stand: for a
-  // program that reads the level files itself and loads no pictures (the level tool's solver).
-  // Marks never loaded get two values of their own, as a sheet that failed to load does.
+  // The ground of numbers read already (0 open, 1 solid, NoValue open), with the marks as they
+  // stand: cut by CutMarks, or for a program that loads no pictures (the level tool's solver)
+  // never cut, in which case they get two values of their own, as a sheet that failed to load.
   explicit CollisionMap(const LevelNumbers& level);
+  // Another level in place of this one, with the same marks: no picture is cut again.
+  void Place(const LevelNumbers& level);
+  // Cuts the marks from "img/hit.png", where the game finds it.
+  static void CutMarks();
 
   // Lands a player whose last step went down onto the top of a solid cell with an open cell
   // above it, then lets a standing player fall where both cells under its feet are open. The

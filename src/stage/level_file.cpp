@@ -183,7 +183,7 @@ std::string LevelFileText(const LevelNumbers& numbers) {
   return text;
 }
 
-LevelFileReader ReadLevelFile(const char* file, int maxValue) {
+LevelFileReader ReadLevelFile(const char* file, int maxValue, std::string* bytes) {
   std::FILE* f = std::fopen(file, "rb");
   if (!f) {
     const int error = errno;  // before anything else can change it
@@ -192,8 +192,12 @@ LevelFileReader ReadLevelFile(const char* file, int maxValue) {
   LevelFileReader reader(maxValue);
   char buffer[4096];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    if (!reader.Take({buffer, got})) break;
+  if (bytes) bytes->clear();
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    if (bytes) bytes->append(buffer, got);
+    // Past a Ctrl-Z the reader takes nothing more, but the bytes name the file all the same.
+    if (!reader.Take({buffer, got}) && !bytes) break;
+  }
   bool failed = std::ferror(f);
   int error = errno;
   std::fclose(f);

@@ -110,8 +110,8 @@ class LevelFileError : public std::runtime_error {
 // commas, each row ended by a line feed; an empty value where a cell has none.
 std::string LevelFileText(const LevelNumbers& numbers);
 
-// Reads a level file of the working directory, problems and all. Throws LevelFileError when the
-// file cannot be opened or read.
-LevelFileReader ReadLevelFile(const char* file, int maxValue);
+// Reads a level file of the working directory, problems and all, and keeps the bytes read in
+// `bytes` when given. Throws LevelFileError when the file cannot be opened or read.
+LevelFileReader ReadLevelFile(const char* file, int maxValue, std::string* bytes = nullptr);
 // As ReadLevelFile, but a file with problems is refused: LevelFileError names the first.
 LevelNumbers LoadLevelFile(const char* file, int maxValue);

@@ -11,11 +11,20 @@ constexpr int TileSize = 40;
 
 TileMap::TileMap() : cell{} {
   LoadGamePictureFrames("img/tiled.png", 16, 16, 1, TileSize, TileSize, tileImages);
-  const LevelNumbers level = LoadLevelFile(RequiredGameFilePath("map.csv").c_str(), 15);
+  Place(LoadLevelFile(RequiredGameFilePath("map.csv").c_str(), 15));
+}
+
+TileMap::TileMap(const LevelNumbers& level) : cell{} {
+  LoadGamePictureFrames("img/tiled.png", 16, 16, 1, TileSize, TileSize, tileImages);
+  Place(level);
+}
+
+void TileMap::Place(const LevelNumbers& level) {
   for (int column = 0; column < LevelColumns; ++column)
-    for (int row = 0; row < LevelRows; ++row)
-      if (int n = level.cell[column][row]; n != LevelNumbers::NoValue)
-        cell[column][row] = tileImages[n];
+    for (int row = 0; row < LevelRows; ++row) {
+      const int n = level.cell[column][row];
+      cell[column][row] = n == LevelNumbers::NoValue ? 0 : tileImages[n];
+    }
 }
 
 void TileMap::Draw(int32_t scrollX) const {

@@ -14,6 +14,10 @@ class TileMap {
   // Cuts the tiles and reads "map.csv", each where the game finds it (files/game_files.h);
   // throws MissingGameFile if map.csv is nowhere, LevelFileError if it cannot be used.
   TileMap();
+  // Cuts the tiles and places `level`, whose cells are tile numbers 0 to 15 or NoValue.
+  explicit TileMap(const LevelNumbers& level);
+  // Another level in place of this one, with the same tiles: no picture is cut again.
+  void Place(const LevelNumbers& level);
 
   // Draws every cell at the play's scrollX, column by column, each column from the top; a cell
   // outside the screen or without a picture is passed on all the same, and draws nothing.

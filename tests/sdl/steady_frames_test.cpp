@@ -1,10 +1,11 @@
 // Steady frames allocate nothing: the play frame mid-scroll, recorded as the game records every
 // game (its keys, and a checkpoint of the play state every 60 frames), the title and the end
-// screen, text included, on the real SDL backend (SDL's dummy video and audio drivers: no
-// display needed), with every malloc on the game's thread counted (bench/allocations.h). Frames are drawn whole
-// but not handed over (the dummy driver's hand-over is nothing like a real one): tessarun-bench
-// counts the hand-over too, in a real window. The window is 1366 x 768, so the frame is scaled
-// into it, and one case presents whole frames, scaling included.
+// screen, text included, and play with the level's files watched for saves, on the real SDL
+// backend (SDL's dummy video and audio drivers: no display needed), with every malloc on the
+// game's thread counted (bench/allocations.h). Frames are drawn whole but not handed over (the
+// dummy driver's hand-over is nothing like a real one): tessarun-bench counts the hand-over too,
+// in a real window. The window is 1366 x 768, so the frame is scaled into it, and one case
+// presents whole frames, scaling included.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/sdl/backend.h"
 #include "play/play_state.h"
 #include "play_scene.h"
+#include "shell/level_reload.h"
 #include "shell/screens.h"
 
 namespace {
@@ -96,6 +98,22 @@ TEST_F(SteadyFrames, EndScreenFramesAllocateNothing) {
               WinFrame();
             }),
             0);
+}
+
+// The level's files watched as the game watches them, and a look for a save after every frame
+// as the game makes it (at most every LevelReload::LookMillis): frames 5 ms apart, so that the
+// 120 counted hold several looks.
+TEST_F(SteadyFrames, PlayFramesWithTheLevelWatchedAllocateNothing) {
+  LevelReload level("");
+  const int start = GetMillis();
+  EXPECT_EQ(AllocationsOver(120,
+                            [&] {
+                              RecordedPlayFrame();
+                              level.LookForSave();
+                              usleep(5000);
+                            }),
+            0);
+  EXPECT_GE(GetMillis() - start, 4 * LevelReload::LookMillis);
 }
 
 // Presented whole: the frame is scaled into the window and handed over (to the dummy driver,

@@ -29,6 +29,13 @@ TextsFile = os.path.join(SourceDir, 'src', 'platform', 'web', 'font_texts.txt')
 WholeFont = '/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf'
 OriginalName = 'IPA'
 
+# Calls that draw text made at run time, by file, and the characters the page's font must have
+# for them. The level's notice (a save the game cannot use) names files and places in ASCII; the
+# page watches no files and never shows one, but its font has every printable ASCII character.
+NotLiteral = {
+    os.path.join('src', 'stage', 'level_notice.cpp'): ''.join(chr(c) for c in range(0x20, 0x7F)),
+}
+
 failures = 0
 
 
@@ -114,7 +121,12 @@ def main(argv):
     calls = drawn_texts()
     check(len(calls) >= 3, f'the game\'s texts found in src/: {len(calls)} calls')
     for where, text in calls:
-        if text is None:
+        if text is None and where.rsplit(':', 1)[0] in NotLiteral:
+            shown = NotLiteral[where.rsplit(':', 1)[0]]
+            missing = ''.join(c for c in shown if ord(c) not in cmap)
+            check(not missing, f'{where}: draws text made at run time, whose characters are in '
+                               f'the font{": missing " + repr(missing) if missing else ""}')
+        elif text is None:
             check(False, f'{where}: draws no string literal: its characters cannot be known '
                          '(draw a literal, or list what it can show in font_texts.txt and here)')
         else:

@@ -99,7 +99,7 @@ ReplayResult RunReplay(const ReplayScript& script, std::FILE* out, const ReplayW
     holdNextKeysOrStop();
   });
 
-  result.exitCode = RunGame({}, watch.recordFile);
+  result.exitCode = RunGame({}, watch.recordFile, watch.tiledMap);
   headless::SetFrameEndHook(nullptr);
   // A closed window always ends the game with 0; any other status is the game's own doing.
   result.gameEnded = !cursor.AtEnd() || result.exitCode != 0;

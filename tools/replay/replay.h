@@ -33,6 +33,8 @@ struct ReplayWatch {
   bool recordDrawing = false;
   // Where the game writes each game's run, as tessarun --record FILE does; "" for nowhere.
   std::string recordFile;
+  // The Tiled map the game plays, as tessarun --level FILE does; "" for map.csv and collision.csv.
+  std::string tiledMap;
 };
 
 // Holds down on the headless backend exactly the keys given (bits of ReplayKeys).
