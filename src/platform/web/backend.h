@@ -46,6 +46,11 @@ bool TouchHoldsKey(int key);
 void ReadGamepads();
 bool GamepadHoldsKey(int key);
 
+// --- runs_folder.cpp ---
+// Loads the runs kept in the page's storage into the runs folder, and tells the page which
+// runs it holds.
+void StartRunsFolder();
+
 // --- images.cpp ---
 // Decodes the next picture not yet decoded, if any, once the game has shown a first picture:
 // called between frames, so start-up does not wait for pictures the first screens do not show.

@@ -1,0 +1,76 @@
+// The runs folder in the browser: /runs in the page's file system, kept in the page's own
+// storage (IndexedDB, through emscripten's IDBFS) so that last.run and the best run are there
+// on the next visit. It is loaded once as the game starts, stored after each game that wrote
+// into it, and the page is told which runs it holds (Module.onRunsKept), for its buttons that
+// save them as files and share the last one.
+#include <emscripten/emscripten.h>
+
+#include "platform/platform.h"
+#include "platform/web/backend.h"
+
+namespace tessarun::web {
+
+namespace {
+
+constexpr char Folder[] = "/runs";
+
+// A browser that keeps nothing for the page (storage turned off, some private windows) still
+// has the folder for this visit: the runs of this visit can be saved and shared, and the game
+// is told nothing more than a line in the console.
+EM_ASYNC_JS(void, LoadRunsFolder, (const char* folder), {
+  const path = UTF8ToString(folder);
+  try {
+    FS.mkdir(path);
+    FS.mount(IDBFS, {}, path);
+    await new Promise((resolve, reject) => FS.syncfs(true, error => error ? reject(error) : resolve()));
+  } catch (error) {
+    console.warn('Tessarun: the runs are kept for this visit only: ' + (error.message || error));
+  }
+});
+
+// What the page is told: the last run and the best one, each its file's name and bytes, or
+// null. The best is the level's best-XXXXXXXXXXXX.run; the page plays one level, so the newest
+// of them (a level of an earlier version has its own).
+EM_JS(void, TellPageTheRuns, (const char* folder), {
+  if (!Module['onRunsKept']) return;
+  const path = UTF8ToString(folder);
+  const file = name => {
+    try {
+      return {name: name, bytes: FS.readFile(path + '/' + name), time: FS.stat(path + '/' + name).mtime};
+    } catch (error) {
+      return null;
+    }
+  };
+  let names = [];
+  try {
+    names = FS.readdir(path);
+  } catch (error) {
+  }
+  const bests = names.filter(name => /^best-[0-9a-f]{12}\.run$/.test(name)).map(file)
+      .filter(run => run).sort((a, b) => b.time - a.time);
+  Module['onRunsKept']({last: file('last.run'), best: bests.length ? bests[0] : null});
+});
+
+// Stored without waiting: the game goes on at once. One store at a time: a game ends seconds
+// after the one before, long after its store.
+EM_JS(void, StoreRunsFolder, (), {
+  FS.syncfs(false, error => {
+    if (error) console.warn("Tessarun: the runs cannot be kept in the page's storage: " + (error.message || error));
+  });
+});
+
+}  // namespace
+
+void StartRunsFolder() {
+  LoadRunsFolder(Folder);
+  TellPageTheRuns(Folder);
+}
+
+}  // namespace tessarun::web
+
+const char* RunsFolder() { return tessarun::web::Folder; }
+
+void RunsFolderWritten() {
+  tessarun::web::StoreRunsFolder();
+  tessarun::web::TellPageTheRuns(tessarun::web::Folder);
+}
