@@ -19,7 +19,7 @@ add_link_options(-fexceptions -mbulk-memory -sALLOW_MEMORY_GROWTH=1 -sSTB_IMAGE=
 set(TESSARUN_STB_INCLUDE ${EMSCRIPTEN_ROOT_PATH}/third_party)
 
 add_library(tessarun_platform_headless STATIC src/platform/headless/headless.cpp
-            src/platform/headless/picture_file_stb.cpp)
+            src/platform/headless/picture_file_stb.cpp src/platform/pixels/playback.cpp)
 target_include_directories(tessarun_platform_headless PUBLIC src PRIVATE ${TESSARUN_STB_INCLUDE})
 
 add_subdirectory(tools/replay)

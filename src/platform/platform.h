@@ -18,6 +18,12 @@ constexpr int KeyB = 0x30;
 constexpr int KeySpace = 0x39;
 constexpr int KeyLeft = 0xCB;
 constexpr int KeyRight = 0xCD;
+// Read only while a run is watched, where they steer the playback (shell/watch.h).
+constexpr int KeyUp = 0xC8;
+constexpr int KeyDown = 0xD0;
+constexpr int KeyPageUp = 0xC9;
+constexpr int KeyPageDown = 0xD1;
+constexpr int KeyHome = 0xC7;
 
 // Colour value as MakeColor builds it: 0xRRGGBB.
 using Color = unsigned int;
@@ -142,3 +148,26 @@ int IsKeyDown(int key);
 int GetMillis();
 // Waits, still handling window events; returns at once, with -1, once the window is closed.
 int WaitMillis(int milliseconds);
+
+// --- Watching a run -------------------------------------------------------------------------
+// While a recorded run is watched, a playback stands between the game and the player: the game's
+// keys and clock are the run's, and the playback decides how each frame is shown. The functions
+// below call it in place of their own work; within its calls they do their plain work, so the
+// playback reads the player's keys with IsKeyDown, waits with WaitMillis and shows the frame
+// with PresentFrame as the game does.
+struct Playback {
+  // From PumpMessages: before each frame of a screen. Non-zero ends the game as a closed window
+  // does.
+  int (*beforeFrame)();
+  // From WaitMillis, IsKeyDown and GetMillis, in their place.
+  int (*wait)(int milliseconds);
+  int (*keyDown)(int key);
+  int (*millis)();
+  // From PresentFrame, in its place: the frame has been drawn.
+  int (*present)();
+};
+// Puts the playback between the game and the player; nullptr takes it away.
+void SetPlayback(const Playback* playback);
+// While unseen, the game's drawing does nothing; while silent, PlaySoundOnce does nothing.
+// A seek plays the game to a frame unseen and silent, and fast playback skips drawing frames.
+void SetFramesUnseen(int unseen, int silent);

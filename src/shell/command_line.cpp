@@ -130,15 +130,25 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.recordFile = std::string(*value);
       continue;
     }
+    if (OptionWithValue(argc, argv, index, "--watch", value)) {
+      if (!value || value->empty())
+        return Refused("--watch needs a run, for example --watch last.run");
+      line.watchFile = std::string(*value);
+      continue;
+    }
     if (argument.starts_with("-")) return Refused("unknown option '" + std::string(argument) + "'");
     return Refused("unexpected argument '" + std::string(argument) + "'");
   }
+  // A watched run is not played, so there is no game to record.
+  if (!line.watchFile.empty() && !line.recordFile.empty())
+    return Refused("--watch and --record cannot go together: a watched run is not recorded");
   return line;
 }
 
 const char* HelpText() {
   static const std::string text =
       "Usage: tessarun [--fullscreen] [--window WIDTHxHEIGHT] [--record FILE]\n"
+      "  or:  tessarun [--fullscreen] [--window WIDTHxHEIGHT] --watch RUN\n"
       "Run and jump through one level, shoot the creature for points, reach the goal at\n"
       "the right end. The game looks for each of its files (map.csv, collision.csv, img/,\n" +
       PlacesText() +
@@ -149,6 +159,7 @@ const char* HelpText() {
       "                          (at least 480x270; without it the window fits the desktop)\n"
       "  --record FILE           write each game's run to FILE too (the last game's\n"
       "                          when several); every run is kept in the runs folder\n"
+      "  --watch RUN             play the run kept in RUN again, with the keys below\n"
       "  --help                  show this help and quit\n"
       "  --version               show the version and quit\n"
       "\n"
@@ -165,11 +176,22 @@ const char* HelpText() {
       "Keys count by their place: B is the key where B lies on a US keyboard, whatever\n"
       "the layout prints on it. A gamepad may be plugged in at any time.\n"
       "\n"
+      "Keys while watching a run (gamepad):\n"
+      "  Space (X)                  pause, and go on\n"
+      "  Right (D-pad right)        one frame on, while paused\n"
+      "  Up, Down (D-pad up, down)  faster, slower: 1/4, 1/2, 1, 2, 4, 8, 16 times\n"
+      "  PageUp, PageDown (left,    five seconds back, five seconds on\n"
+      "    right shoulder)\n"
+      "  Home (Y, the north button) back to the start\n"
+      "  Escape (Back)              leave; at the run's end its picture stays till then\n"
+      "A line over the picture shows the time, the frame and the speed.\n"
+      "\n"
       "The window can be resized and maximised: the picture keeps its shape.\n"
       "\n" +
       RunsText() +
       "Exit status: 0 when the player has left the game, 1 when it cannot start (no\n"
-      "display, a level file it cannot use), 2 for an option it does not know.\n";
+      "display, a level file it cannot use, a run to watch that is damaged, of a newer\n"
+      "format or of another level), 2 for an option it does not know.\n";
   return text.c_str();
 }
 

@@ -19,6 +19,8 @@ struct CommandLine {
   DisplayChoice display;
   // --record FILE: each game's run is written to FILE too (UTF-8; "" for none).
   std::string recordFile;
+  // --watch RUN: the run in that file is watched instead of played (UTF-8; "" to play).
+  std::string watchFile;
   // For Refuse: one line that names the argument refused.
   std::string refusal;
 };

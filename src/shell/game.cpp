@@ -8,6 +8,7 @@
 #include "shell/game.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -96,7 +97,7 @@ bool RunPass(const TileMap& tileMap, const CollisionMap& collisionMap, GameRuns&
 
 void resetView() { scrollX = 0; }
 
-int RunGame(const DisplayChoice& display, const std::string& recordFile) {
+int StartGame(const DisplayChoice& display, const std::function<int(const Level&)>& play) {
   SetWindowed(display.fullscreen ? 0 : 1);
   if (display.windowWidth > 0) SetWindowInterior(display.windowWidth, display.windowHeight);
   SetWindowIcon(GameFilePath("img/icon.png").c_str());
@@ -124,17 +125,27 @@ int RunGame(const DisplayChoice& display, const std::string& recordFile) {
   LoadAssets();
 
   std::string mapBytes, collisionBytes;
-  const std::string mapSha256 = FileSha256("map.csv", mapBytes);
-  const std::string collisionSha256 = FileSha256("collision.csv", collisionBytes);
-  GameRuns runs{RunRecorder(GameVersion(), mapSha256, collisionSha256),
-                RunKeeping{RunsFolder(), recordFile}, LevelSha256(mapBytes, collisionBytes)};
+  Level level{*tileMap, *collisionMap, FileSha256("map.csv", mapBytes),
+              FileSha256("collision.csv", collisionBytes), ""};
+  level.levelSha256 = LevelSha256(mapBytes, collisionBytes);
+  const int status = play(level);
+  EndPlatform();
+  return status;
+}
 
-  while (RunPass(*tileMap, *collisionMap, runs)) {
+void PlayGames(const Level& level, const RunKeeping& keeping) {
+  GameRuns runs{RunRecorder(GameVersion(), level.mapSha256, level.collisionSha256), keeping,
+                level.levelSha256};
+  while (RunPass(level.tileMap, level.collisionMap, runs)) {
   }
   // A game won or lost whose end picture the closed window never showed is kept all the same.
   runs.recorder.FinishWithoutEndPicture();
   runs.KeepWhenDone();
+}
 
-  EndPlatform();
-  return 0;
+int RunGame(const DisplayChoice& display, const std::string& recordFile) {
+  return StartGame(display, [&](const Level& level) {
+    PlayGames(level, RunKeeping{RunsFolder(), recordFile});
+    return 0;
+  });
 }

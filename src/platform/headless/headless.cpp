@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/headless/picture_file.h"
+#include "platform/pixels/playback.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ struct Backend {
   std::string lastErrorBoxText;
   headless::CommandLineText lastCommandLineText;
   std::function<void()> frameEndHook;
+  std::function<void()> waitHook;
   bool frameEnded = false;
   int64_t presentedFrames = 0;
   int64_t waitedMillis = 0;
@@ -152,6 +154,7 @@ int LoadSound(const char* path, int) {
 }
 
 int PlaySoundOnce(int sound) {
+  if (tessarun::playback::Silent()) return 0;
   if (!ValidSound(sound)) return -1;
   if (backend.recording)
     backend.soundEvents.push_back({headless::SoundEvent::Play, sound, backend.presentedFrames});
@@ -168,16 +171,20 @@ int StopSound(int sound) {
 // --- Window and frames ---
 
 int PumpMessages() {
+  if (const Playback* playback = tessarun::playback::Steering())
+    return tessarun::playback::Within(playback->beforeFrame);
   EndFrameIfPresented();
   return backend.windowClosed ? -1 : 0;
 }
 
 int ClearScreen() {
+  if (tessarun::playback::Unseen()) return 0;
   if (backend.recording) Record({.kind = headless::DrawCall::Clear});
   return 0;
 }
 
 int DrawImage(int x, int y, int image, int transparent) {
+  if (tessarun::playback::Unseen()) return 0;
   if (backend.recording)
     Record({.kind = headless::DrawCall::Image,
             .x1 = x,
@@ -188,6 +195,7 @@ int DrawImage(int x, int y, int image, int transparent) {
 }
 
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
+  if (tessarun::playback::Unseen()) return 0;
   if (backend.recording)
     Record({.kind = headless::DrawCall::Stretched,
             .x1 = x1,
@@ -201,6 +209,7 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparen
 
 int DrawImageScaled(int x, int y, double scale, double angle, int image, int transparent,
                     int mirror) {
+  if (tessarun::playback::Unseen()) return 0;
   if (backend.recording)
     Record({.kind = headless::DrawCall::Scaled,
             .x1 = x,
@@ -214,6 +223,8 @@ int DrawImageScaled(int x, int y, double scale, double angle, int image, int tra
 }
 
 int PresentFrame() {
+  if (const Playback* playback = tessarun::playback::Steering())
+    return tessarun::playback::Within(playback->present);
   ++backend.presentedFrames;
   backend.frameEnded = true;
   if (backend.recording) {
@@ -232,6 +243,7 @@ int SetTextSize(int pixels) {
 }
 
 int DrawText(int x, int y, const char* text, Color color) {
+  if (tessarun::playback::Unseen()) return 0;
   if (backend.recording)
     Record({.kind = headless::DrawCall::Text,
             .x1 = x,
@@ -243,6 +255,7 @@ int DrawText(int x, int y, const char* text, Color color) {
 }
 
 int DrawTextFormat(int x, int y, Color color, const char* format, int value) {
+  if (tessarun::playback::Unseen()) return 0;
   if (!backend.recording) return 0;
   char line[256];
   std::snprintf(line, sizeof line, format, value);
@@ -251,9 +264,15 @@ int DrawTextFormat(int x, int y, Color color, const char* format, int value) {
 
 // --- Keys and time ---
 
-int IsKeyDown(int key) { return key >= 0 && key < 256 && backend.keys[key] ? 1 : 0; }
+int IsKeyDown(int key) {
+  if (const Playback* playback = tessarun::playback::Steering())
+    return tessarun::playback::Within([&] { return playback->keyDown(key); });
+  return key >= 0 && key < 256 && backend.keys[key] ? 1 : 0;
+}
 
 int GetMillis() {
+  if (const Playback* playback = tessarun::playback::Steering())
+    return tessarun::playback::Within(playback->millis);
   // One refresh of a 60 Hz display per presented frame, plus what was waited; wraps like the
   // real clock, past 2^31 - 1 back to 0.
   int64_t millis =
@@ -262,11 +281,14 @@ int GetMillis() {
 }
 
 int WaitMillis(int milliseconds) {
+  if (const Playback* playback = tessarun::playback::Steering())
+    return tessarun::playback::Within([&] { return playback->wait(milliseconds); });
   EndFrameIfPresented();
   if (backend.windowClosed) return -1;
   if (backend.recording) backend.waits.push_back({milliseconds, backend.presentedFrames});
   if (milliseconds > 0) backend.waitedMillis += milliseconds;
-  return 0;
+  if (backend.waitHook) backend.waitHook();
+  return backend.windowClosed ? -1 : 0;
 }
 
 // --- The controls ---
@@ -289,6 +311,7 @@ const std::string& LastErrorMessage() { return backend.lastErrorMessage; }
 const std::string& LastErrorBoxText() { return backend.lastErrorBoxText; }
 const CommandLineText& LastCommandLineText() { return backend.lastCommandLineText; }
 void SetFrameEndHook(std::function<void()> hook) { backend.frameEndHook = std::move(hook); }
+void SetWaitHook(std::function<void()> hook) { backend.waitHook = std::move(hook); }
 int64_t PresentedFrames() { return backend.presentedFrames; }
 void SetRecording(bool on) { backend.recording = on; }
 const std::vector<DrawCall>& FrameDraws() { return backend.lastFrame; }

@@ -7,6 +7,9 @@
 //   west button (X on an Xbox pad)            Space: fire, and back to the title
 //   Start                                     Enter
 //   Back / Select                             Escape
+//   D-pad up and down                         Up, Down         (watching a run: the speed)
+//   left and right shoulder                   PageUp, PageDown (watching: 5 s back and on)
+//   north button (Y on an Xbox pad)           Home             (watching: back to the start)
 //
 // Pads may be plugged in before the game starts or at any moment during it, and pulled out;
 // any number may be open at once. Their state is read when asked, as SDL brought it up to date
@@ -37,6 +40,12 @@ constexpr PadButton PadButtons[] = {
     {KeySpace, SDL_CONTROLLER_BUTTON_X},
     {KeyEnter, SDL_CONTROLLER_BUTTON_START},
     {KeyEscape, SDL_CONTROLLER_BUTTON_BACK},
+    // Read only while a run is watched: the speed, seeking back and on, back to the start.
+    {KeyUp, SDL_CONTROLLER_BUTTON_DPAD_UP},
+    {KeyDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+    {KeyPageUp, SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+    {KeyPageDown, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+    {KeyHome, SDL_CONTROLLER_BUTTON_Y},
 };
 
 std::vector<SDL_GameController*> pads;

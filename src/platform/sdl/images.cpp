@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/pixels/png_file.h"
+#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/loader_thread.h"
@@ -180,6 +181,7 @@ int LoadImageFrames(const char* path, int count, int across, int down, int frame
 }
 
 int DrawImage(int x, int y, int image, int transparent) {
+  if (tessarun::playback::Unseen()) return 0;
   const Picture* picture = images.pictures.Find(image);
   if (!picture) return -1;
   FrameCanvas().Draw(*picture, x, y, transparent != 0);
@@ -187,6 +189,7 @@ int DrawImage(int x, int y, int image, int transparent) {
 }
 
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
+  if (tessarun::playback::Unseen()) return 0;
   const Picture* picture = images.pictures.Find(image);
   if (!picture) return -1;
   FrameCanvas().DrawStretched(*picture, x1, y1, x2, y2, transparent != 0);
@@ -195,6 +198,7 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparen
 
 int DrawImageScaled(int x, int y, double scale, double angle, int image, int transparent,
                     int mirror) {
+  if (tessarun::playback::Unseen()) return 0;
   const Picture* picture = images.pictures.Find(image);
   if (!picture) return -1;
   FrameCanvas().DrawScaled(*picture, x, y, scale, angle, transparent != 0, mirror != 0);

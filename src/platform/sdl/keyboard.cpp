@@ -1,5 +1,5 @@
 // Keys: the game asks by DirectInput scan code; SDL's scancodes name the same physical keys.
-// A table of the six keys the game uses is clearer than SDL's Windows scancode table, where the
+// A table of the keys the game uses is clearer than SDL's Windows scancode table, where the
 // extended codes of the arrow keys (0xCB, 0xCD) would read as keypad keys. Scan codes name the
 // place of a key, not its letter: B is the key where B lies on a US keyboard, whatever the
 // layout prints on it. The keypad's Enter is Enter too.
@@ -9,6 +9,7 @@
 //
 // F11 and Alt+Enter switch fullscreen on and off, and belong to the window, not the game: the
 // Enter of an Alt+Enter is not seen as held until it has been let go, so it never starts a game.
+#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/gamepad.h"
@@ -28,6 +29,11 @@ constexpr KeyName Keys[] = {
     {KeySpace, SDL_SCANCODE_SPACE, SDL_SCANCODE_UNKNOWN},
     {KeyLeft, SDL_SCANCODE_LEFT, SDL_SCANCODE_UNKNOWN},
     {KeyRight, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UNKNOWN},
+    {KeyUp, SDL_SCANCODE_UP, SDL_SCANCODE_UNKNOWN},
+    {KeyDown, SDL_SCANCODE_DOWN, SDL_SCANCODE_UNKNOWN},
+    {KeyPageUp, SDL_SCANCODE_PAGEUP, SDL_SCANCODE_UNKNOWN},
+    {KeyPageDown, SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_UNKNOWN},
+    {KeyHome, SDL_SCANCODE_HOME, SDL_SCANCODE_UNKNOWN},
 };
 
 bool IsEnter(SDL_Scancode code) {
@@ -69,6 +75,8 @@ void HandleKey(const SDL_KeyboardEvent& key) {
 
 // SDL's key and pad states are brought up to date by the event pumping of PumpMessages.
 int IsKeyDown(int key) {
+  if (const Playback* playback = tessarun::playback::Steering())
+    return tessarun::playback::Within([&] { return playback->keyDown(key); });
   if (!tessarun::sdl::Window()) return 0;
   for (const KeyName& name : Keys)
     if (name.directInput == key) return KeyboardHolds(name) || tessarun::sdl::GamepadHoldsKey(key);

@@ -20,6 +20,7 @@
 #include "platform/pixels/frame_pacer.h"
 #include "platform/pixels/frame_scaler.h"
 #include "platform/pixels/window_fit.h"
+#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 
@@ -302,11 +303,14 @@ void SetDrawOnly(bool on) { presenter.drawOnly = on; }
 using namespace tessarun::sdl;
 
 int ClearScreen() {
+  if (tessarun::playback::Unseen()) return 0;
   presenter.canvas.Clear();
   return 0;
 }
 
 int PresentFrame() {
+  if (const Playback* playback = tessarun::playback::Steering())
+    return tessarun::playback::Within(playback->present);
   if (!presenter.window) return -1;
   presenter.times.presentEntered = NowNanoseconds();
   presenter.canvas.Finish();

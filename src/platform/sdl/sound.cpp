@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 
@@ -176,6 +177,7 @@ int LoadSound(const char* path, int maxPlays) {
 }
 
 int PlaySoundOnce(int handle) {
+  if (tessarun::playback::Silent()) return 0;
   Sound* played = Find(handle);
   if (!played) return -1;
   Settle(*played, false);

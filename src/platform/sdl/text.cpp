@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pixels/text_lines.h"
+#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 
@@ -102,6 +103,7 @@ int SetTextSize(int pixels) {
 }
 
 int DrawText(int x, int y, const char* line, Color color) {
+  if (tessarun::playback::Unseen()) return 0;
   if (!line) return -1;
   if (!FontOfSize(text.size)) return -1;
   if (const Picture* picture = CachedLine(line, color))
@@ -110,6 +112,7 @@ int DrawText(int x, int y, const char* line, Color color) {
 }
 
 int DrawTextFormat(int x, int y, Color color, const char* format, int value) {
+  if (tessarun::playback::Unseen()) return 0;
   if (!format) return -1;
   char line[256];
   FormatLine(line, format, value);

@@ -9,6 +9,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/web/backend.h"
 
@@ -51,6 +52,8 @@ void StopEvents() { emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, 
 using namespace tessarun::web;
 
 int PumpMessages() {
+  if (const Playback* playback = tessarun::playback::Steering())
+    return tessarun::playback::Within(playback->beforeFrame);
   if (hidden) {
     WaitUntilShown();
     hidden = false;
@@ -61,6 +64,8 @@ int PumpMessages() {
 }
 
 int WaitMillis(int milliseconds) {
+  if (const Playback* playback = tessarun::playback::Steering())
+    return tessarun::playback::Within([&] { return playback->wait(milliseconds); });
   // Pictures not yet decoded are decoded in the time the game waits anyway.
   const double end = emscripten_get_now() + (milliseconds > 0 ? milliseconds : 0);
   DecodeNextPicture();

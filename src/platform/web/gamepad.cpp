@@ -8,6 +8,9 @@
 //   X, the left face button (2)                                Space: fire, and back to the title
 //   Start (9)                                                  Enter
 //   Back / Select (8)                                          Escape
+//   D-pad up and down (12, 13)        Up, Down          (watching a run: the speed)
+//   left and right shoulder (4, 5)    PageUp, PageDown  (watching: 5 s back and on)
+//   Y, the upper face button (3)      Home              (watching: back to the start)
 //
 // The numbers are the browser's "standard" mapping, the layout of an Xbox pad, which browsers
 // give every pad they know. A pad they do not know has its buttons in an order of its own: it
@@ -36,6 +39,8 @@ struct PadButton {
 
 constexpr PadButton PadButtons[] = {
     {KeyLeft, 14}, {KeyRight, 15}, {KeyB, 0}, {KeySpace, 2}, {KeyEnter, 9}, {KeyEscape, 8},
+    // Read only while a run is watched, as on the desktop.
+    {KeyUp, 12}, {KeyDown, 13}, {KeyPageUp, 4}, {KeyPageDown, 5}, {KeyHome, 3},
 };
 
 bool held[std::size(PadButtons)] = {};

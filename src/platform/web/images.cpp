@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/web/backend.h"
 
@@ -147,6 +148,7 @@ int LoadImageFrames(const char* path, int count, int across, int down, int frame
 }
 
 int DrawImage(int x, int y, int image, int transparent) {
+  if (tessarun::playback::Unseen()) return 0;
   const Picture* picture = Drawn(image);
   if (!picture) return -1;
   if (DrawingAtHalfSize())
@@ -157,6 +159,7 @@ int DrawImage(int x, int y, int image, int transparent) {
 }
 
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
+  if (tessarun::playback::Unseen()) return 0;
   const Picture* picture = Drawn(image);
   if (!picture) return -1;
   if (DrawingAtHalfSize())
@@ -171,6 +174,7 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparen
 // pictures drawn twice their size, so they come out pixel for pixel.
 int DrawImageScaled(int x, int y, double scale, double angle, int image, int transparent,
                     int mirror) {
+  if (tessarun::playback::Unseen()) return 0;
   const Picture* picture = Drawn(image);
   if (!picture) return -1;
   if (DrawingAtHalfSize())

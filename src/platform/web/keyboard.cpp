@@ -1,4 +1,4 @@
-// IsKeyDown in the browser: the six keys the game reads, by KeyboardEvent.code, that is by
+// IsKeyDown in the browser: the keys the game reads, by KeyboardEvent.code, that is by
 // their place on the keyboard (B is where B lies on a US keyboard, whatever the layout), as on
 // the desktop. Keys are listened for on the whole window, so they work without a first click.
 // F11 toggles the page's fullscreen, as it toggles the desktop window's.
@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/web/backend.h"
 
@@ -28,6 +29,9 @@ struct KeyName {
 constexpr KeyName Keys[] = {
     {"Escape", KeyEscape}, {"Enter", KeyEnter},    {"NumpadEnter", KeyEnter}, {"KeyB", KeyB},
     {"Space", KeySpace},   {"ArrowLeft", KeyLeft}, {"ArrowRight", KeyRight},
+    // Read only while a run is watched (shell/watch.h).
+    {"ArrowUp", KeyUp},    {"ArrowDown", KeyDown}, {"PageUp", KeyPageUp},     {"PageDown", KeyPageDown},
+    {"Home", KeyHome},
 };
 constexpr int KeyCount = sizeof Keys / sizeof Keys[0];
 
@@ -82,6 +86,8 @@ void StopKeyboard() {
 using namespace tessarun::web;
 
 int IsKeyDown(int key) {
+  if (const Playback* playback = tessarun::playback::Steering())
+    return tessarun::playback::Within([&] { return playback->keyDown(key); });
   for (int i = 0; i < KeyCount; ++i)
     if (Keys[i].directInput == key && held[i]) return 1;
   return TouchHoldsKey(key) || GamepadHoldsKey(key) ? 1 : 0;

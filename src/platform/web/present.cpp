@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "platform/pixels/frame_scaler.h"
+#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/web/backend.h"
 
@@ -433,11 +434,14 @@ int SetScreenMode(int width, int height, int, int) {
 }
 
 int ClearScreen() {
+  if (tessarun::playback::Unseen()) return 0;
   presenter.canvas.Clear();
   return 0;
 }
 
 int PresentFrame() {
+  if (const Playback* playback = tessarun::playback::Steering())
+    return tessarun::playback::Within(playback->present);
   if (presenter.width == 0) return -1;
   presenter.canvas.Finish();
   if (presenter.gpu) {

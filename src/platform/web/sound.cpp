@@ -15,6 +15,7 @@
 
 #include <cstdio>
 
+#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/web/backend.h"
 
@@ -102,6 +103,7 @@ int LoadSound(const char* path, int maxPlays) {
 }
 
 int PlaySoundOnce(int sound) {
+  if (tessarun::playback::Silent()) return 0;
   if (!ValidSound(sound)) return -1;
   PlayInBrowser(sound);
   return 0;
