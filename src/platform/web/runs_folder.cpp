@@ -31,7 +31,7 @@ EM_ASYNC_JS(void, LoadRunsFolder, (const char* folder), {
 // What the page is told: the last run and the best one, each its file's name and bytes, or
 // null. The best is the level's best-XXXXXXXXXXXX.run; the page plays one level, so the newest
 // of them (a level of an earlier version has its own).
-EM_JS(void, TellPageTheRuns, (const char* folder), {
+EM_JS(void, TellPageTheRuns, (const char* folder, int afterGame), {
   if (!Module['onRunsKept']) return;
   const path = UTF8ToString(folder);
   const file = name => {
@@ -48,7 +48,7 @@ EM_JS(void, TellPageTheRuns, (const char* folder), {
   }
   const bests = names.filter(name => /^best-[0-9a-f]{12}\.run$/.test(name)).map(file)
       .filter(run => run).sort((a, b) => b.time - a.time);
-  Module['onRunsKept']({last: file('last.run'), best: bests.length ? bests[0] : null});
+  Module['onRunsKept']({last: file('last.run'), best: bests.length ? bests[0] : null}, afterGame !== 0);
 });
 
 // Stored without waiting: the game goes on at once. One store at a time: a game ends seconds
@@ -63,7 +63,7 @@ EM_JS(void, StoreRunsFolder, (), {
 
 void StartRunsFolder() {
   LoadRunsFolder(Folder);
-  TellPageTheRuns(Folder);
+  TellPageTheRuns(Folder, 0);
 }
 
 }  // namespace tessarun::web
@@ -72,5 +72,5 @@ const char* RunsFolder() { return tessarun::web::Folder; }
 
 void RunsFolderWritten() {
   tessarun::web::StoreRunsFolder();
-  tessarun::web::TellPageTheRuns(tessarun::web::Folder);
+  tessarun::web::TellPageTheRuns(tessarun::web::Folder, 1);
 }

@@ -102,10 +102,38 @@
 
   // --- The runs kept: save and share ----------------------------------------------------------
   let runs = {last: null, best: null};
+  const panel = element('share-panel');
   const buttons = {share: element('share'), last: element('save-last'), best: element('save-best')};
 
-  Module.onRunsKept = kept => {
+  // The bar of buttons lies over the game: it shows for a while after a game (when sharing it
+  // is likely), when the mouse moves, or when a finger touches the top middle of the screen
+  // where it lies, and while the pointer is on it, the game has ended or the link is shown.
+  const bar = element('runs');
+  let barTimer = 0;
+  function showBar(seconds) {
+    root.classList.add('runs-shown');
+    clearTimeout(barTimer);
+    barTimer = setTimeout(() => {
+      if (!bar.matches(':hover') && panel.hidden && element('message').hidden) {
+        root.classList.remove('runs-shown');
+      }
+    }, seconds * 1000);
+  }
+  document.addEventListener('pointermove', event => {
+    if (event.pointerType === 'mouse') showBar(3);
+  });
+  document.addEventListener('touchstart', event => {
+    const touch = event.changedTouches[0];
+    if (touch && touch.clientY < 56 && Math.abs(touch.clientX - innerWidth / 2) < innerWidth / 4) showBar(5);
+  }, {capture: true, passive: true});
+  new MutationObserver(() => {
+    if (!element('message').hidden) showBar(5);
+  }).observe(element('message'), {attributes: true, attributeFilter: ['hidden']});
+
+  // `afterGame` is false for the runs found in the page's storage as the game starts.
+  Module.onRunsKept = (kept, afterGame) => {
     runs = kept;
+    if (afterGame) showBar(6);
     // Watching, the buttons would name the player's own runs, not the one watched.
     const own = linked === null;
     buttons.share.hidden = !own || !runs.last;
@@ -135,7 +163,6 @@
 
   // The link, copied where the browser lets the page write the clipboard, and shown in any
   // case, selected, to be copied by hand.
-  const panel = element('share-panel');
   clicked(buttons.share, async () => {
     if (!runs.last) return;
     const link = await linkOf(runs.last.bytes);
@@ -151,7 +178,10 @@
     panel.hidden = false;
     element('share-link').select();
   });
-  clicked(element('share-close'), () => { panel.hidden = true; });
+  clicked(element('share-close'), () => {
+    panel.hidden = true;
+    showBar(3);
+  });
 
   // --- Watch a run: a file picked or dropped ------------------------------------------------
   function watchFile(file) {

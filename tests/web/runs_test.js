@@ -1,0 +1,198 @@
+// The player's runs in the page, in headless Chromium:
+//   - a game played with keys (Enter, then Right into the first pit: lost by falling) is kept:
+//     the buttons to save the last and the best run appear, and give files that the replay
+//     tool verifies on the shipped level, the game the page showed; the best is the same game;
+//   - after a reload the page's storage still holds the run: the buttons are there at once and
+//     give the same file;
+//   - "Share" gives a link to the page ending in #run=, which node's zlib reads back into the
+//     same file (the browser's deflate-raw against zlib's inflate);
+//   - the page opened with the replay tool's link of that run plays it (--watch): its end
+//     picture is the picture the game showed when it was played, and Escape leaves with 0;
+//   - links that hold no run (a cut link, bytes that are not deflate, a file that is not a
+//     run) are named on the page in a player's words, and no game starts;
+//   - no page errors anywhere.
+//
+//   NODE_PATH=<folder with puppeteer-core> node tests/web/runs_test.js SITE REPLAY_JS
+// Exit status 0 when every check passed.
+'use strict';
+
+const {spawnSync} = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const {
+  check, difference, framesShown, hold, openPage, run, shot, sleep, sourceDir, waitForFrames, work,
+} = require('./browser.js');
+
+// The bar of run buttons lies over the game: a picture of the game alone leaves it out.
+async function gameShot(page, name) {
+  await page.evaluate(() => {
+    document.getElementById('runs').style.visibility = 'hidden';
+    document.getElementById('share-panel').hidden = true;
+  });
+  const file = await shot(page, name);
+  await page.evaluate(() => { document.getElementById('runs').style.visibility = ''; });
+  return file;
+}
+
+const visible = (page, id) => page.evaluate(id => !document.getElementById(id).hidden, id);
+
+// The files the page saves land in a folder of their own.
+async function downloadsTo(browser, context, folder) {
+  fs.mkdirSync(folder, {recursive: true});
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+                     {behavior: 'allow', downloadPath: folder, browserContextId: context.id});
+}
+
+// The bytes of the first file whose name matches, once the browser has finished it.
+async function downloaded(folder, pattern, timeout = 5000) {
+  for (const end = Date.now() + timeout; Date.now() < end; await sleep(100)) {
+    const name = fs.readdirSync(folder).find(n => pattern.test(n));
+    if (name) return fs.readFileSync(path.join(folder, name));
+  }
+  return null;
+}
+
+// Shows the bar (the mouse moves) and clicks a button of it.
+async function clickRunButton(page, id) {
+  await page.mouse.move(600, 300);
+  await page.mouse.move(620, 320);
+  await sleep(400);  // the bar fades in
+  await page.click('#' + id);
+}
+
+function verify(replayTool, file) {
+  const result = spawnSync('node', [path.resolve(replayTool), '--verify', file],
+                           {cwd: sourceDir, encoding: 'utf8'});
+  return {status: result.status, line: (result.stdout + result.stderr).trim()};
+}
+
+async function keptAndShared(browser, url, replayTool) {
+  const {page, context, finish} = await openPage(browser, url, 'a game kept');
+  const folder = path.join(work, 'saved');
+  await downloadsTo(browser, context, folder);
+  await waitForFrames(page, 2);
+  check(!(await visible(page, 'share')) && !(await visible(page, 'save-last')),
+        'before any game the page has no run to share or save');
+  await sleep(300);
+  await hold(page, 'Enter', 150);
+  await sleep(300);
+  // Right held from the start runs into the first pit: the lose picture.
+  await hold(page, 'ArrowRight', 2500);
+  await page.waitForFunction(() => !document.getElementById('save-best').hidden, {timeout: 10000})
+      .catch(() => {});
+  check(await visible(page, 'share') && await visible(page, 'save-last') && await visible(page, 'save-best'),
+        'after a game lost: Share, Save the last run and Save the best run');
+  await sleep(1500);  // the end picture's animation, if any, at rest
+  const endPicture = await gameShot(page, 'end-played.png');
+
+  await clickRunButton(page, 'save-last');
+  const last = await downloaded(folder, /^last\.run$/);
+  check(last !== null, 'Save the last run gives last.run');
+  if (!last) return finish();
+  const verified = verify(replayTool, path.join(folder, 'last.run'));
+  check(verified.status === 0 && /: lost by falling in \d+ frames/.test(verified.line),
+        `the saved run verifies on the shipped level: ${verified.line}`);
+  await clickRunButton(page, 'save-best');
+  const best = await downloaded(folder, /^best-[0-9a-f]{12}\.run$/);
+  check(best !== null && best.equals(last), 'Save the best run gives best-XXXXXXXXXXXX.run, the same game');
+
+  // The page's storage across a reload.
+  fs.rmSync(path.join(folder, 'last.run'));
+  await page.reload();
+  await waitForFrames(page, 2);
+  await page.waitForFunction(() => !document.getElementById('save-last').hidden, {timeout: 5000})
+      .catch(() => {});
+  check(await visible(page, 'save-last') && await visible(page, 'share'),
+        'reloaded, the page still holds the run: its buttons are there');
+  await clickRunButton(page, 'save-last');
+  const again = await downloaded(folder, /^last\.run$/);
+  check(again !== null && again.equals(last), 'reloaded, Save the last run gives the same file');
+
+  // Share: the link, copied or shown, reads back into the file.
+  await clickRunButton(page, 'share');
+  await page.waitForFunction(() => !document.getElementById('share-panel').hidden &&
+                             document.getElementById('share-link').value, {timeout: 5000})
+      .catch(() => {});
+  const shared = await page.evaluate(() => ({
+    link: document.getElementById('share-link').value,
+    said: document.getElementById('share-status').textContent,
+  }));
+  const parts = /#run=([A-Za-z0-9_-]+)$/.exec(shared.link);
+  let back = null;
+  try {
+    back = parts && zlib.inflateRawSync(Buffer.from(parts[1], 'base64url'));
+  } catch (error) {
+    console.log(`      inflate: ${error.message}`);
+  }
+  check(shared.link.startsWith(url) && back !== null && back.equals(last),
+        `Share: "${shared.said}", a link of ${shared.link.length} characters to the page whose ` +
+        `run inflates to last.run byte for byte`);
+  await finish();
+  return {last, endPicture};
+}
+
+// The page opened with the replay tool's link of the run: --watch plays it to its end picture.
+async function watchedFromLink(browser, url, replayTool, game) {
+  const runFile = path.join(work, 'played.run');
+  fs.writeFileSync(runFile, game.last);
+  const made = spawnSync('node', [path.resolve(replayTool), '--link', runFile], {encoding: 'utf8'});
+  check(made.status === 0 && made.stdout.startsWith('#run='),
+        `tessarun-replay --link gives the fragment (${made.stdout.trim().length} characters)`);
+  const {page, finish} = await openPage(browser, url + made.stdout.trim(), 'a run watched from a link');
+  await waitForFrames(page, 2);
+  await sleep(500);
+  // Early on, the picture is far from the end: the comparison below tells them apart.
+  const early = await gameShot(page, 'early-watched.png');
+  const frames = Number(/in (\d+) frames/.exec(verify(replayTool, runFile).line)[1]);
+  // The run's frames at 60 a second, and some besides; its end picture then stays.
+  await sleep(frames / 60 * 1000 + 2500);
+  const watched = await gameShot(page, 'end-watched.png');
+  const d = difference(watched, game.endPicture);
+  const before = difference(early, game.endPicture);
+  check(d < 0.04 && before > 0.1, `the watched run ends on the picture the game showed when ` +
+        `played: RMSE ${d.toFixed(4)} (half a second in: ${before.toFixed(4)})`);
+  await hold(page, 'Escape', 150);
+  await page.waitForFunction(() => !document.getElementById('ended').hidden, {timeout: 5000})
+      .catch(() => {});
+  const ended = await page.evaluate(() => ({
+    text: document.getElementById('ended').textContent,
+    status: window.tessarunExitStatus,
+    play: !document.getElementById('play').hidden,
+  }));
+  check(ended.status === 0 && ended.play, `Escape leaves the run: "${ended.text}", status ` +
+        `${ended.status}, a button to play the game`);
+  await finish();
+}
+
+// Links that hold no run: each named on the page, and no game started.
+async function damagedLinks(browser, url, last) {
+  const fragment = bytes => '#run=' + zlib.deflateRawSync(bytes).toString('base64url');
+  const whole = fragment(last);
+  const cases = [
+    {what: 'a link cut short', link: whole.slice(0, Math.floor(whole.length / 2)), says: /damaged/},
+    {what: 'characters that are not base64url', link: '#run=not*a+link', says: /damaged/},
+    {what: 'bytes that are not deflate', link: '#run=' + Buffer.from('plain text, no deflate').toString('base64url'), says: /damaged/},
+    {what: 'a file that is not a run', link: fragment(Buffer.from('map.csv,1,2,3\n')), says: /no run of Tessarun/},
+  ];
+  for (const {what, link, says} of cases) {
+    const {page, finish} = await openPage(browser, url + link, what);
+    await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 10000})
+        .catch(() => {});
+    await sleep(500);
+    const said = await page.evaluate(() => document.getElementById('message-text').textContent);
+    check(says.test(said) && (await framesShown(page)) === 0 && await visible(page, 'play'),
+          `${what}: "${said}", no game started, a button to play the game`);
+    await finish();
+  }
+}
+
+run('runs_test', async ({browser, url, args}) => {
+  const [replayTool] = args;
+  if (!replayTool) throw new Error('usage: node tests/web/runs_test.js SITE REPLAY_JS');
+  const game = await keptAndShared(browser, url, replayTool);
+  if (!game) return;
+  await damagedLinks(browser, url, game.last);
+  await watchedFromLink(browser, url, replayTool, game);
+});
