@@ -1,8 +1,9 @@
-// How long the link to a minute's game is: a game played in the page (headless Chromium) for
-// 60 seconds with keys that change every 8 to 26 frames (runs left and right, jumps and shots,
-// near the start, where a blind player does not fall), left with Escape; the page keeps it as
-// last.run. Prints the run's size and the length of the link "Share" gives for it, and, given
-// the native replay tool, of the link `tessarun-replay --link` prints.
+// How long the link to a minute's game is: games played in the page (headless Chromium) for
+// 3,600 frames of play with keys that change at a busy pace (every 10 to 26 frames: runs left
+// and right, jumps and shots) and at a calmer one (every 30 to 70 frames), near the start,
+// where a blind player does not fall, each left with Escape; the page keeps each as last.run.
+// Prints each run's size and the length of the link "Share" gives for it, and, given the
+// native replay tool, of the link `tessarun-replay --link` prints.
 //
 //   NODE_PATH=~/.cache/tessarun-web/node_modules node bench/link_length.js SITE [NATIVE_REPLAY]
 'use strict';
@@ -13,7 +14,7 @@ const path = require('path');
 const {check, openPage, run, sleep, sourceDir, waitForFrames, work} = require('../tests/web/browser.js');
 
 // A small fixed generator: the same minute every time.
-function* keys(seed) {
+function* keys(seed, shortest, longest) {
   let state = seed;
   const next = n => {
     state = (state * 1103515245 + 12345) % 2147483648;
@@ -23,14 +24,15 @@ function* keys(seed) {
     const held = [['ArrowRight', 'ArrowLeft', 'ArrowLeft'][next(3)]];
     const extra = ['', '', 'KeyB', 'Space'][next(4)];
     if (extra) held.push(extra);
-    yield {held, frames: 8 + next(9)};
-    yield {held: [], frames: 2 + next(9)};
+    const frames = shortest + next(longest - shortest + 1);
+    const pause = 2 + next(Math.max(1, frames / 2));
+    yield {held, frames: frames - pause};
+    yield {held: [], frames: pause};
   }
 }
 
-run('link_length', async ({browser, url, args}) => {
-  const [nativeReplay] = args;
-  const {page, context, finish} = await openPage(browser, url, 'a minute played');
+async function minute(browser, url, nativeReplay, pace, shortest, longest) {
+  const {page, context, finish} = await openPage(browser, url, `a minute played at a ${pace} pace`);
   const folder = path.join(work, 'saved');
   fs.mkdirSync(folder);
   const session = await browser.target().createCDPSession();
@@ -42,9 +44,10 @@ run('link_length', async ({browser, url, args}) => {
   await sleep(150);
   await page.keyboard.up('Enter');
   await sleep(100);
-  const start = Date.now();
-  for (const {held, frames} of keys(2)) {
-    if (Date.now() - start > 60000) break;
+  const frameCount = () => page.evaluate(() => Module.frameStats.frameTimes.length);
+  const start = await frameCount();
+  for (const {held, frames} of keys(2, shortest, longest)) {
+    if (await frameCount() - start >= 3610) break;
     for (const key of held) await page.keyboard.down(key);
     await sleep(frames * 1000 / 60);
     for (const key of held) await page.keyboard.up(key);
@@ -65,13 +68,20 @@ run('link_length', async ({browser, url, args}) => {
   const file = path.join(folder, 'last.run');
   const bytes = fs.readFileSync(file);
   const result = bytes.toString().trim().split('\n').pop();
-  console.log(`the run: ${bytes.length} bytes, ${bytes.toString().split('\n').length - 1} lines; ${result}`);
-  console.log(`its link from the page's Share (the browser's deflate-raw): fragment ${fragment.length} characters`);
+  console.log(`${pace} pace, keys changing every ${shortest} to ${longest} frames:`);
+  console.log(`  the run: ${bytes.length} bytes, ${bytes.toString().split('\n').length - 1} lines; ${result}`);
+  console.log(`  its link from the page's Share (the browser's deflate-raw): fragment ${fragment.length} characters`);
   if (nativeReplay) {
     const native = spawnSync(nativeReplay, ['--link', file], {encoding: 'utf8'});
-    console.log(`its link from tessarun-replay --link (zlib, level 9): fragment ${native.stdout.trim().length} characters`);
+    console.log(`  its link from tessarun-replay --link (zlib, level 9): fragment ${native.stdout.trim().length} characters`);
   }
   check(/result left, .*frames (\d+)/.test(result) && Number(/frames (\d+)/.exec(result)[1]) >= 3600,
-        'the game lasted a minute and was left with Escape');
+        `the game lasted a minute and was left with Escape: ${result}`);
   await finish();
+}
+
+run('link_length', async ({browser, url, args}) => {
+  const [nativeReplay] = args;
+  await minute(browser, url, nativeReplay, 'busy', 10, 26);
+  await minute(browser, url, nativeReplay, 'calm', 30, 70);
 });

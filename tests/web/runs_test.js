@@ -8,6 +8,8 @@
 //     same file (the browser's deflate-raw against zlib's inflate);
 //   - the page opened with the replay tool's link of that run plays it (--watch): its end
 //     picture is the picture the game showed when it was played, and Escape leaves with 0;
+//   - on a phone the same link shows the touch controls of watching, in place of those of play:
+//     Pause holds the picture and lets it go on, Leave ends;
 //   - links that hold no run (a cut link, bytes that are not deflate, a file that is not a
 //     run) are named on the page in a player's words, and no game starts;
 //   - no page errors anywhere.
@@ -21,7 +23,7 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const {
-  check, difference, framesShown, hold, openPage, run, shot, sleep, sourceDir, waitForFrames, work,
+  check, crop, difference, framesShown, hold, openPage, run, shot, sleep, sourceDir, waitForFrames, work,
 } = require('./browser.js');
 
 // The bar of run buttons lies over the game: a picture of the game alone leaves it out.
@@ -149,8 +151,11 @@ async function watchedFromLink(browser, url, replayTool, game) {
   // The run's frames at 60 a second, and some besides; its end picture then stays.
   await sleep(frames / 60 * 1000 + 2500);
   const watched = await gameShot(page, 'end-watched.png');
-  const d = difference(watched, game.endPicture);
-  const before = difference(early, game.endPicture);
+  // Below the line that watching writes over the picture's top (time, frame, speed).
+  const below = (picture, name) => crop(picture, '1366x700+0+68', name);
+  const played = below(game.endPicture, 'end-played-below.png');
+  const d = difference(below(watched, 'end-watched-below.png'), played);
+  const before = difference(below(early, 'early-watched-below.png'), played);
   check(d < 0.04 && before > 0.1, `the watched run ends on the picture the game showed when ` +
         `played: RMSE ${d.toFixed(4)} (half a second in: ${before.toFixed(4)})`);
   await hold(page, 'Escape', 150);
@@ -163,6 +168,49 @@ async function watchedFromLink(browser, url, replayTool, game) {
   }));
   check(ended.status === 0 && ended.play, `Escape leaves the run: "${ended.text}", status ` +
         `${ended.status}, a button to play the game`);
+  await finish();
+  return made.stdout.trim();
+}
+
+// On a phone the run's link shows the controls of watching in place of those of play, and
+// they press its keys: Pause holds the picture, again lets the run go on to its end, Leave ends.
+async function watchedByTouch(browser, url, fragment) {
+  const phone = {width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true,
+                 deviceScaleFactor: 1};
+  const {page, finish} = await openPage(browser, url + fragment, 'a run watched on a phone',
+                                        {viewport: phone});
+  await waitForFrames(page, 2);
+  const boxes = await page.evaluate(() => Array.from(document.querySelectorAll('#touch .control'), c => {
+    const box = c.getBoundingClientRect();
+    return {label: c.getAttribute('aria-label'), watch: c.classList.contains('watch'),
+            shown: box.width > 0 && box.height > 0, x: box.left + box.width / 2, y: box.top + box.height / 2};
+  }));
+  const shown = boxes.filter(b => b.shown).map(b => b.label);
+  check(shown.join(',') === 'Pause,Step,Slower,Faster,Back 5 s,On 5 s,To the start,Leave',
+        `watching on a phone: the controls shown are ${shown.join(', ')}`);
+  const tap = async label => {
+    const box = boxes.find(b => b.label === label && b.shown);
+    const finger = await page.touchscreen.touchStart(box.x, box.y);
+    await sleep(100);
+    await finger.end();
+  };
+  await sleep(700);
+  await tap('Pause');
+  await sleep(500);
+  const pausedA = await gameShot(page, 'paused-a.png');
+  await sleep(1000);
+  const pausedB = await gameShot(page, 'paused-b.png');
+  await tap('Pause');
+  await sleep(4000);
+  const end = await gameShot(page, 'phone-end.png');
+  const still = difference(pausedA, pausedB);
+  const went = difference(pausedB, end);
+  check(still < 0.01 && went > 0.05, `Pause holds the picture (RMSE ${still.toFixed(4)} over a ` +
+        `second), Pause again lets the run go on (${went.toFixed(4)} to its end)`);
+  await tap('Leave');
+  await page.waitForFunction(() => window.tessarunExitStatus !== undefined, {timeout: 5000})
+      .catch(() => {});
+  check(await page.evaluate(() => window.tessarunExitStatus) === 0, 'Leave ends the run, status 0');
   await finish();
 }
 
@@ -194,5 +242,6 @@ run('runs_test', async ({browser, url, args}) => {
   const game = await keptAndShared(browser, url, replayTool);
   if (!game) return;
   await damagedLinks(browser, url, game.last);
-  await watchedFromLink(browser, url, replayTool, game);
+  const fragment = await watchedFromLink(browser, url, replayTool, game);
+  await watchedByTouch(browser, url, fragment);
 });
