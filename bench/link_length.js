@@ -1,7 +1,7 @@
 // How long the link to a minute's game is: games played in the page (headless Chromium) for
 // 3,600 frames of play with keys that change at a busy pace (every 10 to 26 frames: runs left
-// and right, jumps and shots) and at a calmer one (every 30 to 70 frames), near the start,
-// where a blind player does not fall, each left with Escape; the page keeps each as last.run.
+// and right, jumps and shots) and at a calmer one (every 30 to 70 frames, Right at most 20),
+// near the start, where a blind player does not fall, each left with Escape; the page keeps each as last.run.
 // Prints each run's size and the length of the link "Share" gives for it, and, given the
 // native replay tool, of the link `tessarun-replay --link` prints.
 //
@@ -24,7 +24,9 @@ function* keys(seed, shortest, longest) {
     const held = [['ArrowRight', 'ArrowLeft', 'ArrowLeft'][next(3)]];
     const extra = ['', '', 'KeyB', 'Space'][next(4)];
     if (extra) held.push(extra);
-    const frames = shortest + next(longest - shortest + 1);
+    // Right is held for at most 20 frames at a time, Left as long as it comes: the hero keeps
+    // to the start, away from the first pit.
+    const frames = Math.min(shortest + next(longest - shortest + 1), held[0] === 'ArrowRight' ? 20 : 1000);
     const pause = 2 + next(Math.max(1, frames / 2));
     yield {held, frames: frames - pause};
     yield {held: [], frames: pause};
@@ -33,7 +35,7 @@ function* keys(seed, shortest, longest) {
 
 async function minute(browser, url, nativeReplay, pace, shortest, longest) {
   const {page, context, finish} = await openPage(browser, url, `a minute played at a ${pace} pace`);
-  const folder = path.join(work, 'saved');
+  const folder = path.join(work, `saved-${pace}`);
   fs.mkdirSync(folder);
   const session = await browser.target().createCDPSession();
   await session.send('Browser.setDownloadBehavior',
