@@ -47,8 +47,8 @@ void ReadGamepads();
 bool GamepadHoldsKey(int key);
 
 // --- runs_folder.cpp ---
-// Loads the runs kept in the page's storage into the runs folder, and tells the page which
-// runs it holds.
+// Tells the page which runs the folder holds as the game starts (runs_folder.js has loaded
+// them from the page's storage before main).
 void StartRunsFolder();
 
 // --- images.cpp ---

@@ -1,8 +1,8 @@
 // The runs folder in the browser: /runs in the page's file system, kept in the page's own
 // storage (IndexedDB, through emscripten's IDBFS) so that last.run and the best run are there
-// on the next visit. It is loaded once as the game starts, stored after each game that wrote
-// into it, and the page is told which runs it holds (Module.onRunsKept), for its buttons that
-// save them as files and share the last one.
+// on the next visit. It is loaded before main starts (runs_folder.js), stored after each game
+// that wrote into it, and the page is told which runs it holds (Module.onRunsKept), for its
+// buttons that save them as files and share the last one.
 #include <emscripten/emscripten.h>
 
 #include "platform/platform.h"
@@ -12,21 +12,7 @@ namespace tessarun::web {
 
 namespace {
 
-constexpr char Folder[] = "/runs";
-
-// A browser that keeps nothing for the page (storage turned off, some private windows) still
-// has the folder for this visit: the runs of this visit can be saved and shared, and the game
-// is told nothing more than a line in the console.
-EM_ASYNC_JS(void, LoadRunsFolder, (const char* folder), {
-  const path = UTF8ToString(folder);
-  try {
-    FS.mkdir(path);
-    FS.mount(IDBFS, {}, path);
-    await new Promise((resolve, reject) => FS.syncfs(true, error => error ? reject(error) : resolve()));
-  } catch (error) {
-    console.warn('Tessarun: the runs are kept for this visit only: ' + (error.message || error));
-  }
-});
+constexpr char Folder[] = "/runs";  // mounted by runs_folder.js
 
 // What the page is told: the last run and the best one, each its file's name and bytes, or
 // null. The best is the level's best-XXXXXXXXXXXX.run; the page plays one level, so the newest
@@ -46,7 +32,8 @@ EM_JS(void, TellPageTheRuns, (const char* folder, int afterGame), {
     names = FS.readdir(path);
   } catch (error) {
   }
-  const bests = names.filter(name => /^best-[0-9a-f]{12}\.run$/.test(name)).map(file)
+  const isBest = name => name.length === 21 && name.startsWith('best-') && name.endsWith('.run');
+  const bests = names.filter(isBest).map(file)
       .filter(run => run).sort((a, b) => b.time - a.time);
   Module['onRunsKept']({last: file('last.run'), best: bests.length ? bests[0] : null}, afterGame !== 0);
 });
@@ -61,10 +48,7 @@ EM_JS(void, StoreRunsFolder, (), {
 
 }  // namespace
 
-void StartRunsFolder() {
-  LoadRunsFolder(Folder);
-  TellPageTheRuns(Folder, 0);
-}
+void StartRunsFolder() { TellPageTheRuns(Folder, 0); }
 
 }  // namespace tessarun::web
 
