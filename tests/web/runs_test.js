@@ -10,6 +10,7 @@
 //     picture is the picture the game showed when it was played, and Escape leaves with 0;
 //   - on a phone the same link shows the touch controls of watching, in place of those of play:
 //     Pause holds the picture and lets it go on, Leave ends;
+//   - "Watch a run" plays a run file picked or dropped on the page; another file is named;
 //   - links that hold no run (a cut link, bytes that are not deflate, a file that is not a
 //     run) are named on the page in a player's words, and no game starts;
 //   - no page errors anywhere.
@@ -214,6 +215,57 @@ async function watchedByTouch(browser, url, fragment) {
   await finish();
 }
 
+// "Watch a run": a run file picked, or dropped on the page, plays as its link does; a file that
+// is not a run is named, and the game goes on.
+async function watchedFromFile(browser, url, last) {
+  const runFile = path.join(work, 'picked.run');
+  fs.writeFileSync(runFile, last);
+  const notRun = path.join(work, 'notes.txt');
+  fs.writeFileSync(notRun, 'not a run\n');
+  const cases = [
+    {what: 'a run file picked', file: runFile, drop: false, plays: true},
+    {what: 'a run file dropped on the page', file: runFile, drop: true, plays: true},
+    {what: 'a file picked that is not a run', file: notRun, drop: false, plays: false},
+    {what: 'a file dropped that is not a run', file: notRun, drop: true, plays: false},
+  ];
+  for (const {what, file, drop, plays} of cases) {
+    const {page, finish} = await openPage(browser, url, what);
+    await waitForFrames(page, 2);
+    if (drop) {
+      await page.evaluate((name, text) => {
+        const data = new DataTransfer();
+        data.items.add(new File([text], name));
+        document.getElementById('game').dispatchEvent(
+            new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+      }, path.basename(file), fs.readFileSync(file, 'latin1'));
+    } else {
+      const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}),
+                                           clickRunButton(page, 'watch')]);
+      await chooser.accept([file]);
+    }
+    if (plays) {
+      await page.waitForFunction(() => window.Module && Module.watching && Module.frameStats &&
+                                 Module.frameStats.frameTimes.length >= 2, {timeout: 15000})
+          .catch(() => {});
+      const hash = await page.evaluate(() => location.hash);
+      const back = zlib.inflateRawSync(Buffer.from(hash.slice('#run='.length), 'base64url'));
+      check(back.equals(last) && (await framesShown(page)) >= 2,
+            `${what}: the page plays it from its link (${hash.length} characters)`);
+    } else {
+      await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 5000})
+          .catch(() => {});
+      const said = await page.evaluate(() => document.getElementById('message-text').textContent);
+      const before = await framesShown(page);
+      await page.click('#message-close').catch(() => {});
+      await sleep(300);
+      check(said === 'notes.txt is not a run of Tessarun.' && (await framesShown(page)) > before &&
+            !(await visible(page, 'message')),
+            `${what}: "${said}", closed, and the game goes on`);
+    }
+    await finish();
+  }
+}
+
 // Links that hold no run: each named on the page, and no game started.
 async function damagedLinks(browser, url, last) {
   const fragment = bytes => '#run=' + zlib.deflateRawSync(bytes).toString('base64url');
@@ -244,4 +296,5 @@ run('runs_test', async ({browser, url, args}) => {
   await damagedLinks(browser, url, game.last);
   const fragment = await watchedFromLink(browser, url, replayTool, game);
   await watchedByTouch(browser, url, fragment);
+  await watchedFromFile(browser, url, game.last);
 });
