@@ -109,6 +109,10 @@ async function keptAndShared(browser, url, replayTool) {
       .catch(() => {});
   check(await visible(page, 'save-last') && await visible(page, 'share'),
         'reloaded, the page still holds the run: its buttons are there');
+  const load = await page.evaluate(() => ({runs: Module.runsFolderLoad, ready: Module.runtimeReadyAt}));
+  console.log(`      the runs folder loaded from the page's storage in ${(load.runs.end - load.runs.start).toFixed(1)} ms ` +
+              `(${load.runs.start.toFixed(0)} to ${load.runs.end.toFixed(0)} ms after navigation, ` +
+              `beside the game's data; the game started at ${load.ready.toFixed(0)} ms)`);
   await clickRunButton(page, 'save-last');
   const again = await downloaded(folder, /^last\.run$/);
   check(again !== null && again.equals(last), 'reloaded, Save the last run gives the same file');

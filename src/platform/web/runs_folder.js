@@ -6,7 +6,9 @@
 // has the folder for this visit, and one line in the console.
 Module['preRun'] = [].concat(Module['preRun'] || [], () => {
   const folder = '/runs';
+  const start = performance.now();
   const loaded = error => {
+    Module['runsFolderLoad'] = {start: start, end: performance.now()};  // for the measurements
     if (error) console.warn('Tessarun: the runs are kept for this visit only: ' + (error.message || error));
     removeRunDependency('runs folder');
   };
