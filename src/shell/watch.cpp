@@ -148,8 +148,8 @@ class Watching {
           break;
         case KeyUp:
         case KeyDown: {
-          const int speed = std::clamp(speed_ + (ControlKeys[i] == KeyUp ? 1 : -1), 0,
-                                       SpeedCount - 1);
+          const int speed =
+              std::clamp(speed_ + (ControlKeys[i] == KeyUp ? 1 : -1), 0, SpeedCount - 1);
           lineStale_ = lineStale_ || speed != speed_;
           speed_ = speed;
           break;
@@ -211,10 +211,13 @@ std::string WatchLine(int64_t frame, int64_t frames, int speedQuarters, bool pau
   char line[128];
   const std::string speed = speedQuarters >= 4 ? std::to_string(speedQuarters / 4) + "x"
                                                : "1/" + std::to_string(4 / speedQuarters) + "x";
-  std::snprintf(line, sizeof line, "%" PRId64 ":%02" PRId64 ".%02" PRId64 "  frame %" PRId64
-                "/%" PRId64 "  %s%s",
+  std::snprintf(line, sizeof line,
+                "%" PRId64 ":%02" PRId64 ".%02" PRId64 "  frame %" PRId64 "/%" PRId64 "  %s%s",
                 hundredths / 6000, hundredths / 100 % 60, hundredths % 100, frame, frames,
-                speed.c_str(), frame >= frames ? "  end" : paused ? "  paused" : "");
+                speed.c_str(),
+                frame >= frames ? "  end"
+                : paused        ? "  paused"
+                                : "");
   return line;
 }
 

@@ -31,7 +31,7 @@ struct Backend {
   std::string lastErrorBoxText;
   headless::CommandLineText lastCommandLineText;
   std::function<void()> frameEndHook;
-  std::function<void()> waitHook;
+  std::function<void()> pumpHook;
   bool frameEnded = false;
   int64_t presentedFrames = 0;
   int64_t waitedMillis = 0;
@@ -174,6 +174,7 @@ int PumpMessages() {
   if (const Playback* playback = tessarun::playback::Steering())
     return tessarun::playback::Within(playback->beforeFrame);
   EndFrameIfPresented();
+  if (backend.pumpHook) backend.pumpHook();
   return backend.windowClosed ? -1 : 0;
 }
 
@@ -287,8 +288,7 @@ int WaitMillis(int milliseconds) {
   if (backend.windowClosed) return -1;
   if (backend.recording) backend.waits.push_back({milliseconds, backend.presentedFrames});
   if (milliseconds > 0) backend.waitedMillis += milliseconds;
-  if (backend.waitHook) backend.waitHook();
-  return backend.windowClosed ? -1 : 0;
+  return 0;
 }
 
 // --- The controls ---
@@ -311,7 +311,7 @@ const std::string& LastErrorMessage() { return backend.lastErrorMessage; }
 const std::string& LastErrorBoxText() { return backend.lastErrorBoxText; }
 const CommandLineText& LastCommandLineText() { return backend.lastCommandLineText; }
 void SetFrameEndHook(std::function<void()> hook) { backend.frameEndHook = std::move(hook); }
-void SetWaitHook(std::function<void()> hook) { backend.waitHook = std::move(hook); }
+void SetPumpHook(std::function<void()> hook) { backend.pumpHook = std::move(hook); }
 int64_t PresentedFrames() { return backend.presentedFrames; }
 void SetRecording(bool on) { backend.recording = on; }
 const std::vector<DrawCall>& FrameDraws() { return backend.lastFrame; }
