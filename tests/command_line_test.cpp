@@ -30,6 +30,16 @@ TEST(CommandLine, RecordTakesTheFileNamed) {
   EXPECT_EQ(Parse({}).recordFile, "");
 }
 
+TEST(CommandLine, WatchTakesTheRunNamed) {
+  EXPECT_EQ(Parse({"--watch", "last.run"}).watchFile, "last.run");
+  EXPECT_EQ(Parse({"--watch=a b.run", "--fullscreen"}).watchFile, "a b.run");
+  EXPECT_TRUE(Parse({"--watch=a.run", "--fullscreen"}).display.fullscreen);
+  EXPECT_EQ(Parse({"--window", "800x600", "--watch", "a.run"}).display.windowWidth, 800);
+  EXPECT_EQ(Parse({"--watch", "a.run", "--watch", "b.run"}).watchFile, "b.run");
+  EXPECT_EQ(Parse({}).watchFile, "");
+  EXPECT_EQ(Parse({"--watch", "a.run"}).action, CommandLine::Play);
+}
+
 TEST(CommandLine, Accepted) {
   const Accepted cases[] = {
       {{}, CommandLine::Play, false, 0, 0},
@@ -76,6 +86,11 @@ TEST(CommandLine, RefusedWithOneLineNamingTheArgument) {
       {{"--window"}, "--window needs a size"},
       {{"--record"}, "--record needs a file"},
       {{"--record="}, "--record needs a file"},
+      {{"--watch"}, "--watch needs a run"},
+      {{"--watch="}, "--watch needs a run"},
+      // A watched run is not played, so nothing is recorded.
+      {{"--watch", "a.run", "--record", "b.run"}, "--watch and --record cannot go together"},
+      {{"--record", "b.run", "--watch=a.run"}, "--watch and --record cannot go together"},
       {{"--window", "1366"}, "bad window size '1366'"},
       {{"--window", "1366x"}, "bad window size '1366x'"},
       {{"--window", "x768"}, "bad window size 'x768'"},
@@ -106,7 +121,10 @@ TEST(CommandLine, HelpNamesEveryOptionAndKey) {
   for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--record FILE", "--help", "--version",
                            "Enter", "Right, Left", "B ", "Space", "Escape", "F11, Alt+Enter",
                            "keypad's Enter", "(Start)", "(D-pad, stick)", "(A, the south button)",
-                           "(X, the west button)", "(Back)", "where B lies on a US keyboard"})
+                           "(X, the west button)", "(Back)", "where B lies on a US keyboard",
+                           "--watch RUN", "Keys while watching a run", "PageUp, PageDown",
+                           "Home (Y, the north button)", "1/4, 1/2, 1, 2, 4, 8, 16 times",
+                           "(left,", "right shoulder)", "Up, Down (D-pad up, down)"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   EXPECT_EQ(std::string(VersionText()).rfind("tessarun ", 0), 0u);
 }

@@ -80,7 +80,7 @@ class Player {
   void TapAt(int key, int64_t frame) {
     Tap(key, [frame](const Player& p) { return p.Last().frame == frame; });
   }
-  // Taps `key` after `looks` looks with nothing new shown.
+  // Taps `key` after `looks` looks with nothing new shown and nothing tapped.
   void TapAfterStill(int key, int looks) {
     Tap(key, [looks](const Player& p) { return p.stillLooks_ >= looks; });
   }
@@ -130,6 +130,7 @@ class Player {
     if (next_ < taps_.size() && !shown_.empty() && taps_[next_].when(*this)) {
       held_ = taps_[next_++].key;
       headless::SetKeyDown(held_, true);
+      stillLooks_ = 0;
     }
     // A player who has done all he came for and still watches: the window closes at last, so a
     // playback that never ends cannot hang the test.
@@ -287,6 +288,22 @@ TEST_F(Watching, PauseHoldsTheFrameAndRightStepsOneFrameOn) {
   for (size_t i = 0; i < paused.size(); ++i) EXPECT_EQ(paused[i], i >= 50 && i <= 52) << i;
 }
 
+TEST_F(Watching, OneFrameOnFromTheLastFrameOfPlayShowsTheEndPicture) {
+  // Between them the game passes the Lose screen, which runs no frame.
+  Player player;
+  player.TapAt(KeySpace, frames - 1);
+  player.TapAfterStill(KeyRight, 10);
+  player.TapAfterStill(KeyEscape, 10);
+  EXPECT_EQ(player.Watch("won.run"), 0);
+  ASSERT_TRUE(player.AllTapped());
+  const std::vector<Shown>& shown = player.shown();
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[shown.size() - 3].frame, frames - 1);
+  EXPECT_EQ(shown[shown.size() - 2].frame, frames - 1);
+  EXPECT_EQ(shown.back().frame, frames);
+  EXPECT_EQ(shown.back().picture, plain.back().picture);
+}
+
 TEST_F(Watching, PausedAtSixteenTimesShowsTheFrameItStoppedOn) {
   Player player;
   for (int i = 0; i < 4; ++i) player.Tap(KeyUp, [](const Player&) { return true; });
@@ -357,6 +374,27 @@ TEST_F(Watching, SeekingFromAPauseStaysPaused) {
   EXPECT_EQ(player.Last().frame, 1);  // 200 less 300: the start
   EXPECT_NE(player.Last().line.find("paused"), std::string::npos) << player.Last().line;
   EXPECT_EQ(player.Last().picture, PlainPicture(1));
+}
+
+TEST_F(Watching, AFrameShownOnItsOwnIsPlainPlaybacksPicture) {
+  RunProblem problem;
+  const std::optional<::Run> run = ReadRun(ReadFile(folder.path() / "won.run"), problem);
+  ASSERT_TRUE(run);
+  for (int64_t frame : {int64_t{1}, int64_t{500}, frames}) {
+    headless::Reset();
+    headless::SetRecording(true);
+    const int status = StartGame({}, [&](const Level& level) {
+      ShowRunFrame(*run, level, frame);
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+    // That frame alone is drawn, as a seek there draws it.
+    EXPECT_EQ(headless::PresentedFrames(), 1);
+    const std::vector<headless::DrawCall>& draws = headless::FrameDraws();
+    ASSERT_GE(draws.size(), 2u);
+    EXPECT_EQ(Digest(draws, draws.size() - 2), PlainPicture(frame)) << frame;
+    EXPECT_EQ(draws.back().text, WatchLine(frame, frames, 4, true));
+  }
 }
 
 struct RefusalCase {

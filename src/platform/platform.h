@@ -171,3 +171,6 @@ void SetPlayback(const Playback* playback);
 // While unseen, the game's drawing does nothing; while silent, PlaySoundOnce does nothing.
 // A seek plays the game to a frame unseen and silent, and fast playback skips drawing frames.
 void SetFramesUnseen(int unseen, int silent);
+// 0 while frames run unseen: what the game draws then goes nowhere, and it may skip the work of
+// drawing it (the level's thousands of tiles, most of a frame's time in a seek).
+int FrameIsSeen();

@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "files/assets.h"
@@ -59,11 +60,17 @@ class Watching {
     return restart_;
   }
 
+  // Shows `frame`, paused, and ends the games being played once it stands still there.
+  void ShowOnly(int64_t frame) {
+    seekTo_ = std::clamp<int64_t>(frame, 1, Frames());
+    paused_ = oneFrame_ = true;
+  }
+
   int BeforeFrame() {
     const int64_t next = played_ + 1;
     if (next < seekTo_) return 0;  // a seek's frames before the one it shows
     if (next == seekTo_) {
-      seekTo_ = 0;
+      // The seek ends when that frame is shown: a screen passed without a frame pumps too.
       Unseen(false, false);
       return 0;
     }
@@ -72,12 +79,12 @@ class Watching {
       // Standing still on a frame not drawn as the line now says (a pause at a speed that
       // skips frames, a speed changed): drawn again, by a seek to it.
       if (lastSeen_ != played_ || lineStale_) return Seek(played_);
+      if (oneFrame_) return -1;
       if (WaitMillis(RefreshMillis) != 0 || PumpMessages() != 0 || !ReadControls()) return -1;
     }
     // At 2 times and more, only every 2nd (4th...) frame is drawn, and always the last.
     const int every = std::max(1, Quarters() / 4);
     Unseen(!step_ && played_ % every != 0 && next != Frames(), false);
-    step_ = false;
     return 0;
   }
 
@@ -102,9 +109,12 @@ class Watching {
 
   int Present() {
     ++played_;
+    if (played_ >= seekTo_) seekTo_ = 0;
     if (unseen_) return 0;
     lastSeen_ = played_;
-    lineStale_ = false;
+    // A step ends with the frame it shows: the screens pump between them too, with no frame
+    // (the Lose screen passed on the way to Win), and such a pump does not use it up.
+    lineStale_ = step_ = false;
     DrawLine();
     const int result = PresentFrame();
     // Slower than real time, the frame stays for more refreshes.
@@ -175,8 +185,10 @@ class Watching {
   void DrawLine() {
     const std::string line = WatchLine(played_, Frames(), Quarters(), paused_);
     SetTextSize(30);
-    DrawText(1202, 2, line.c_str(), MakeColor(0, 0, 0));
-    DrawText(1200, 0, line.c_str(), MakeColor(255, 255, 255));
+    for (const auto& [offset, color] :
+         {std::pair{2, MakeColor(0, 0, 0)}, std::pair{0, MakeColor(255, 255, 255)}})
+      // font_texts.txt: "%d:%d.%d  frame %d/%d  %d/%dx  paused  end"
+      DrawText(1200 + offset, offset, line.c_str(), color);
   }
 
   std::vector<uint8_t> keys_;  // each frame's, bits of ReplayKeys
@@ -191,6 +203,7 @@ class Watching {
   bool unseen_ = false;     // the frame being run is not drawn
   bool lineStale_ = false;  // the line drawn no longer says the speed or the pause
   bool restart_ = false;
+  bool oneFrame_ = false;  // ShowOnly
   bool held_[ControlCount] = {};
 };
 
@@ -204,7 +217,24 @@ const Playback WatchingPlayback = {
     [] { return watching->Present(); },
 };
 
+// Plays the run with `watch` between the game and the player, until the player leaves.
+void PlayWatched(Watching& watch, const Level& level) {
+  watching = &watch;
+  SetPlayback(&WatchingPlayback);
+  while (watch.PlayFromStart(level)) {
+  }
+  SetPlayback(nullptr);
+  SetFramesUnseen(0, 0);
+  watching = nullptr;
+}
+
 }  // namespace
+
+void ShowRunFrame(const Run& run, const Level& level, int64_t frame) {
+  Watching watch(run);
+  watch.ShowOnly(frame);
+  PlayWatched(watch, level);
+}
 
 std::string WatchLine(int64_t frame, int64_t frames, int speedQuarters, bool paused) {
   const int64_t hundredths = frame * 100 / 60;
@@ -230,13 +260,7 @@ int WatchRun(const DisplayChoice& display, const std::string& runFile) {
   }
   return StartGame(display, [&](const Level& level) {
     Watching watch(*run);
-    watching = &watch;
-    SetPlayback(&WatchingPlayback);
-    while (watch.PlayFromStart(level)) {
-    }
-    SetPlayback(nullptr);
-    SetFramesUnseen(0, 0);
-    watching = nullptr;
+    PlayWatched(watch, level);
     return 0;
   });
 }

@@ -15,15 +15,23 @@
 // button.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "runs/run_file.h"
 #include "shell/command_line.h"
+#include "shell/game.h"
 
 // Watches the run in the file `runFile` (UTF-8). Returns the exit status: 0 once the player has
 // left, 1 when the run cannot be played here (the file unreadable or damaged, a newer format,
 // another level: tessarun-replay --verify's line, on stderr and in a message box) or the game
 // cannot start.
 int WatchRun(const DisplayChoice& display, const std::string& runFile);
+
+// Shows frame `frame` of `run` on `level` (a game started with StartGame) as watching shows it
+// after a seek there, paused, and returns once it is shown: the run played again from its start,
+// unseen and silent, up to that frame. For measuring seeks.
+void ShowRunFrame(const Run& run, const Level& level, int64_t frame);
 
 // The line over the picture while watching: "0:12.33  frame 740/3600  1/4x", then "  paused"
 // while paused and "  end" at the run's end.

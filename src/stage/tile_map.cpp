@@ -19,6 +19,8 @@ TileMap::TileMap() : cell{} {
 }
 
 void TileMap::Draw(int32_t scrollX) const {
+  // Unseen (a seek while watching a run), the 3888 draws would each do nothing.
+  if (!FrameIsSeen()) return;
   for (int column = 0; column < LevelColumns; ++column) {
     const int x = column * TileSize + scrollX;
     for (int row = 0; row < LevelRows; ++row) {

@@ -148,7 +148,7 @@ TEST_F(Gamepad, PluggedInBeforeTheStartOrAgainAfterBeingPulledOut) {
 }
 
 // The left stick counts beyond a quarter of its travel, either way; the other buttons and the
-// right stick hold nothing.
+// right stick hold none of the game's keys (some steer a watched run: below).
 TEST_F(Gamepad, StickDeadZoneAndUnusedControls) {
   StartGame();
   VirtualPad pad;
@@ -174,6 +174,30 @@ TEST_F(Gamepad, StickDeadZoneAndUnusedControls) {
     Frame();
     EXPECT_EQ(KeysRead(), 0) << SDL_GameControllerGetStringForButton(button);
     pad.Button(button, false);
+  }
+}
+
+// While a run is watched the pad steers it as the keyboard does (shell/watch.h): each of these
+// buttons holds its key alone, and none of the game's keys.
+TEST_F(Gamepad, ButtonsThatSteerAWatchedRun) {
+  StartGame();
+  VirtualPad pad;
+  const std::pair<SDL_GameControllerButton, int> cases[] = {
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, KeyUp},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KeyDown},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KeyPageUp},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KeyPageDown},
+      {SDL_CONTROLLER_BUTTON_Y, KeyHome},
+  };
+  for (const auto& [button, key] : cases) {
+    SCOPED_TRACE(SDL_GameControllerGetStringForButton(button));
+    pad.Button(button, true);
+    Frame();
+    for (const auto& [other, otherKey] : cases) EXPECT_EQ(IsKeyDown(otherKey), otherKey == key);
+    EXPECT_EQ(KeysRead(), 0);
+    pad.Button(button, false);
+    Frame();
+    EXPECT_EQ(IsKeyDown(key), 0);
   }
 }
 

@@ -2,7 +2,9 @@
 """The web page's font against the game's texts:
   - every DrawText and DrawTextFormat of src/ (the backends' own definitions left out) draws a
     string literal, and that text is in src/platform/web/font_texts.txt, the list the build
-    cuts the font down by: a new text that is not listed fails here;
+    cuts the font down by: a new text that is not listed fails here. A call that draws text made
+    at run time says on the line above it what that text can show, as a format:
+    // font_texts.txt: "frame %d"  (and that is listed and checked as a literal would be);
   - every character those texts can show (%d: any int, so the digits and the minus sign) has a
     glyph in the font the site ships, and the glyph is the whole font's own (same outline, same
     advance), so the page's text looks as it did with the whole font;
@@ -66,6 +68,10 @@ def drawn_texts():
                 depth += {'(': 1, ')': -1}.get(source[end], 0)
                 end += 1
             literals = re.findall(r'"((?:[^"\\]|\\.)*)"', source[match.end():end])
+            if not literals:
+                above = source[:match.start()].rstrip().rsplit('\n', 2)[-1]
+                said = re.search(r'//\s*font_texts\.txt:\s*"((?:[^"\\]|\\.)*)"\s*$', above)
+                literals = [said.group(1)] if said else []
             calls.append((f'{relative}:{line}', literal_value(''.join(literals)) if literals else None))
     return calls
 

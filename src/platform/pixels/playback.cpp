@@ -16,6 +16,8 @@ void SetPlayback(const Playback* playback) {
   tessarun::playback::inside = false;
 }
 
+int FrameIsSeen() { return tessarun::playback::Unseen() ? 0 : 1; }
+
 void SetFramesUnseen(int unseen, int silent) {
   tessarun::playback::unseen = unseen != 0;
   tessarun::playback::silent = silent != 0;
