@@ -11,6 +11,7 @@
 //   - on a phone the same link shows the touch controls of watching, in place of those of play:
 //     Pause holds the picture and lets it go on, Leave ends;
 //   - "Watch a run" plays a run file picked or dropped on the page; another file is named;
+//   - links to runs the game refuses (another level, damaged) are named in --verify's words;
 //   - links that hold no run (a cut link, bytes that are not deflate, a file that is not a
 //     run) are named on the page in a player's words, and no game starts;
 //   - no page errors anywhere.
@@ -272,6 +273,28 @@ async function watchedFromFile(browser, url, last) {
 
 // Links that hold no run: each named on the page, and no game started.
 async function damagedLinks(browser, url, last) {
+  // Runs the game refuses: named in --verify's words, the run called shared.run.
+  const refused = [
+    {what: 'a link to a run of another level', run: 'flat-won.run',
+     says: /^shared\.run: played on another level: map\.csv is sha256 /},
+    {what: 'a link to a damaged run', run: 'flat-damaged.run', says: /^shared\.run:9:21: unknown field 'playerZ'/},
+  ];
+  for (const {what, run, says} of refused) {
+    const bytes = fs.readFileSync(path.join(sourceDir, 'tests/runs', run));
+    const {page, finish} = await openPage(browser, url + '#run=' + zlib.deflateRawSync(bytes).toString('base64url'), what);
+    await page.waitForFunction(() => window.tessarunExitStatus !== undefined, {timeout: 15000})
+        .catch(() => {});
+    const shown = await page.evaluate(() => ({
+      said: document.getElementById('message-text').textContent,
+      status: window.tessarunExitStatus,
+      play: !document.getElementById('play').hidden,
+    }));
+    check(says.test(shown.said) && shown.status === 1 && shown.play,
+          `${what}: "${shown.said}", status ${shown.status}, a button to play the game`);
+    // The refusal goes to stderr too, which the console shows as an error.
+    await finish([new RegExp(run === 'flat-won.run' ? 'played on another level' : 'unknown field')]);
+  }
+
   const fragment = bytes => '#run=' + zlib.deflateRawSync(bytes).toString('base64url');
   const whole = fragment(last);
   const cases = [

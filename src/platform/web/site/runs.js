@@ -14,7 +14,9 @@
   const element = id => document.getElementById(id);
   const root = document.documentElement;
   const Fragment = '#run=';
-  const WatchedFile = '/watched.run';
+  // In the working directory: a run the game refuses is named by it ("shared.run: played on
+  // another level: ...").
+  const WatchedFile = 'shared.run';
   // What every run begins with (docs/runs.md): a file without it is not one.
   const RunStart = '# tessarun run ';
 
@@ -75,7 +77,7 @@
     Module.preRun = [() => {
       Module.addRunDependency('watched run');
       run.then(bytes => {
-        Module.FS_createDataFile('/', WatchedFile.slice(1), bytes, true, true);
+        Module.FS_createDataFile('/', WatchedFile, bytes, true, true);
         Module.removeRunDependency('watched run');
       }, error => {
         element('loading').hidden = true;
