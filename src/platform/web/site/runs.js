@@ -83,7 +83,6 @@
         element('loading').hidden = true;
         Module.showMessage(error.message);
         element('play').hidden = false;
-        Module.linkRefused = true;  // for the tests
       });
     }];
     // Where the run ends (Escape) the page offers it again, or the game.
@@ -128,9 +127,8 @@
     const touch = event.changedTouches[0];
     if (touch && touch.clientY < 56 && Math.abs(touch.clientX - innerWidth / 2) < innerWidth / 4) showBar(5);
   }, {capture: true, passive: true});
-  new MutationObserver(() => {
-    if (!element('message').hidden) showBar(5);
-  }).observe(element('message'), {attributes: true, attributeFilter: ['hidden']});
+  // Shown with a message, and for a while after it is closed.
+  new MutationObserver(() => showBar(element('message').hidden ? 3 : 5)).observe(element('message'), {attributes: true, attributeFilter: ['hidden']});
 
   // `afterGame` is false for the runs found in the page's storage as the game starts.
   Module.onRunsKept = (kept, afterGame) => {
