@@ -25,6 +25,8 @@ packages=(
   # the level tool's reader of Tiled maps, and Tiled itself, which the tests open the shipped
   # map in
   libpugixml-dev tiled
+  # zlib: the replay tool's links that play a run in the page (raw deflate)
+  zlib1g-dev
   # the install and the Debian package: the tools' manual pages made from their --help, the
   # validators, dpkg-shlibdeps, lintian
   help2man desktop-file-utils appstream dpkg-dev lintian

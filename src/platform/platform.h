@@ -72,9 +72,12 @@ const char* ExecutableFolder();
 const char* InstalledFilesFolder();
 // The folder where the player's runs of the game are kept, as UTF-8 text (it may not exist
 // yet), or "" where this system keeps none: on Linux $XDG_DATA_HOME/tessarun/runs (by default
-// ~/.local/share/tessarun/runs), on Windows %APPDATA%\Tessarun\runs. The browser and the
-// headless backend keep none for now.
+// ~/.local/share/tessarun/runs), on Windows %APPDATA%\Tessarun\runs, in the browser a folder
+// of the page's file system kept in the page's own storage. The headless backend keeps none.
 const char* RunsFolder();
+// After the game has written runs into RunsFolder(): where the folder lives elsewhere than on a
+// disk (the browser's page storage) the backend stores it there now, without waiting for it.
+void RunsFolderWritten();
 // Tells the player that the game cannot go on: `text` on stderr and, where there is a window
 // system, `boxText` in a message box (the same message naming its file by the whole path: a
 // box is read by a player who may not know which folder the game was started in). Returns

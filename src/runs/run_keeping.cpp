@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "files/utf8_path.h"
+#include "platform/platform.h"
 #include "runs/best_run.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +92,7 @@ void KeepRun(const Run& run, const std::string& levelSha256, const RunKeeping& k
       const fs::path best = folder / BestRunName(levelSha256);
       const std::optional<RunResult> kept = KeptBest(best);
       if (BeatsBest(run.result, kept ? &*kept : nullptr)) WriteFileWhole(Utf8(best), text, why);
+      RunsFolderWritten();
     }
     if (!why.empty())
       std::fprintf(stderr, "tessarun: cannot keep the run in %s: %s; the game goes on\n",

@@ -18,6 +18,7 @@
 #     its import of the folder's Tiled map giving the shipped level files, solved with the Linux
 #     build's route byte for byte, which tessarun-replay.exe verifies; the
 #     tools are console programs giving the same version (tessarun-replay.exe --version);
+#     tessarun-replay.exe --link gives the Linux tool's links;
 #   - started as a shortcut starts it (no console, nothing redirected), the game shows in a
 #     message box what it would have written: a wrong option's line followed by the help
 #     (status 2), the help, the version (status 0).
@@ -25,7 +26,8 @@
 # Usage: tests/windows/wine_test.sh ZIP LINUX_BUILD_DIR SOURCE_DIR
 #   ZIP is build-windows/Tessarun-windows.zip, with tests/windows/tessarun-windows-box-text.exe
 #   (it reads what a message box says) in the same build folder; LINUX_BUILD_DIR holds
-#   tests/sdl/tessarun_close_window (it asks a window to close as a close button does).
+#   tests/sdl/tessarun_close_window (it asks a window to close as a close button does) and
+#   tools/replay/tessarun-replay.
 set -uo pipefail
 
 here=$(dirname "$0")
@@ -163,6 +165,14 @@ tool_version=$(timeout 30 wine "$GAME_FOLDER/tessarun-replay.exe" --version | tr
 [[ $tool_version == "tessarun-replay ${version#tessarun }" ]] ||
   Fail "tessarun-replay.exe --version printed '$tool_version', the game '$version'"
 echo "ok: --version says '$version', --help lists the options, an unknown option gives status 2, the level checks, solve's route is Linux's and verifies ($solved), the replay tool says '$tool_version'"
+# The link that plays a run in the page: the same zlib built in gives the Linux tool's link.
+for run in tests/runs/flat-won.run tests/runs/shipped-lost.run; do
+  windows_link=$(cd "$source_dir" && timeout 30 wine "$GAME_FOLDER/tessarun-replay.exe" --link "$run" | tr -d '\r')
+  linux_link=$(cd "$source_dir" && "$linux_build/tools/replay/tessarun-replay" --link "$run")
+  [[ $windows_link == "#run="* && $windows_link == "$linux_link" ]] ||
+    Fail "tessarun-replay.exe --link $run printed '${windows_link:0:40}...', the Linux tool '${linux_link:0:40}...'"
+done
+echo "ok: tessarun-replay.exe --link gives the Linux tool's links"
 
 echo "== started from a shortcut: no console, so the answers are in a message box"
 # Each: the name, the arguments, the status, and what the box says: what a console would show,

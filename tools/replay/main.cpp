@@ -3,6 +3,8 @@
 // happened frame by frame. The way to reproduce any game exactly.
 // tessarun-replay --verify RUN...: plays each run again and says what became of it
 // (tools/replay/verify.h).
+// tessarun-replay --link RUN: prints the fragment of the page's address that plays RUN in the
+// browser (tools/replay/run_link.h).
 //
 // Exit status: the game's own when it ended by itself, 0 when the script ran out first, 1 when
 // the output cannot be written, 2 when the script cannot be read or the command line cannot be
@@ -15,6 +17,7 @@
 
 #include "tools/command_line.h"
 #include "tools/replay/replay.h"
+#include "tools/replay/run_link.h"
 #include "tools/replay/verify.h"
 #include "tools/standard_output.h"
 
@@ -23,6 +26,7 @@ namespace {
 // Also the manual page, tessarun-replay(1), made from it by help2man.
 constexpr Tool Replay{"tessarun-replay", R"(Usage: tessarun-replay SCRIPT
   or:  tessarun-replay --verify RUN...
+  or:  tessarun-replay --link RUN
 Runs the game without a window in the working directory, which holds its files
 (map.csv, collision.csv, img/, sound/), its keys taken from SCRIPT, or from
 standard input for -, and prints what happened frame by frame.
@@ -47,13 +51,18 @@ Options:
                    frame and field where the game differs from the run, or
                    that it was played on another level, or where the file is
                    damaged (FILE:LINE:COLUMN: message)
+  --link RUN       print the end of the game page's address that plays RUN in
+                   the browser: #run= and the run compressed (raw deflate, in
+                   base64url); put it after the page's address, as in
+                   https://example.org/tessarun/#run=...
   --help           show this help and quit
   --version        show the version and quit
 
 Exit status: the game's own when it ended by itself, 0 when the script ran out
 first, 1 when the output cannot be written, 2 when the script cannot be read or
 the command line cannot be used. With --verify: 0 when every run verifies, 1
-when one does not or cannot be read.
+when one does not or cannot be read. With --link: 0, or 1 when the run cannot be
+read or is damaged.
 )"};
 
 bool ReadAll(std::FILE* f, std::string& text) {
@@ -71,6 +80,12 @@ int main(int argc, char** argv) {
       if (IsOption(argv[index])) return AnswerOtherArgument(Replay, argv[index]);
     if (argc == 2) return Refuse(Replay, "--verify needs the RUN files to verify");
     return VerifyRunsCommand(argc - 2, argv + 2);
+  }
+  if (argc >= 2 && std::string_view(argv[1]) == "--link") {
+    for (int index = 2; index < argc; ++index)
+      if (IsOption(argv[index])) return AnswerOtherArgument(Replay, argv[index]);
+    if (argc != 3) return Refuse(Replay, "--link takes one RUN to make a link of");
+    return RunLinkCommand(argv[2]);
   }
   const char* scriptFile = nullptr;
   for (int index = 1; index < argc; ++index) {

@@ -193,3 +193,6 @@ const char* RunsFolder() {
   }();
   return folder.c_str();
 }
+
+// A run renamed into the folder is on the disk already.
+void RunsFolderWritten() {}

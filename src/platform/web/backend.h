@@ -46,6 +46,11 @@ bool TouchHoldsKey(int key);
 void ReadGamepads();
 bool GamepadHoldsKey(int key);
 
+// --- runs_folder.cpp ---
+// Tells the page which runs the folder holds as the game starts (runs_folder.js has loaded
+// them from the page's storage before main).
+void StartRunsFolder();
+
 // --- images.cpp ---
 // Decodes the next picture not yet decoded, if any, once the game has shown a first picture:
 // called between frames, so start-up does not wait for pictures the first screens do not show.

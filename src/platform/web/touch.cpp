@@ -23,6 +23,9 @@ struct TouchControl {
 constexpr TouchControl Controls[] = {
     {"Left", KeyLeft},  {"Right", KeyRight}, {"Jump", KeyB},
     {"Fire", KeySpace}, {"Start", KeyEnter}, {"Leave", KeyEscape},
+    // Watching a run (runs.js shows them in place of the others): the keys of watching.
+    {"Pause", KeySpace}, {"Step", KeyRight}, {"Slower", KeyDown}, {"Faster", KeyUp},
+    {"Back 5 s", KeyPageUp}, {"On 5 s", KeyPageDown}, {"To the start", KeyHome},
 };
 
 bool held[std::size(Controls)] = {};

@@ -66,6 +66,7 @@ int InitPlatform() {
   page.started = true;
   StartEvents();
   StartKeyboard();
+  StartRunsFolder();
   return 0;
 }
 
@@ -85,8 +86,6 @@ int EndPlatform() {
 // The game's files are in the page's own file system, in its working directory.
 const char* ExecutableFolder() { return ""; }
 const char* InstalledFilesFolder() { return ""; }
-// The page keeps no runs yet.
-const char* RunsFolder() { return ""; }
 
 // The page shows the short text: the whole path would name a folder of the page's own file
 // system, which means nothing to the player.

@@ -1,0 +1,327 @@
+// The player's runs in the page, in headless Chromium:
+//   - a game played with keys (Enter, then Right into the first pit: lost by falling) is kept:
+//     the buttons to save the last and the best run appear, and give files that the replay
+//     tool verifies on the shipped level, the game the page showed; the best is the same game;
+//   - after a reload the page's storage still holds the run: the buttons are there at once and
+//     give the same file;
+//   - "Share" gives a link to the page ending in #run=, which node's zlib reads back into the
+//     same file (the browser's deflate-raw against zlib's inflate);
+//   - the page opened with the replay tool's link of that run plays it (--watch): its end
+//     picture is the picture the game showed when it was played, and Escape leaves with 0;
+//   - on a phone the same link shows the touch controls of watching, in place of those of play:
+//     Pause holds the picture and lets it go on, Leave ends;
+//   - "Watch a run" plays a run file picked or dropped on the page; another file is named;
+//   - links to runs the game refuses (another level, damaged) are named in --verify's words;
+//   - links that hold no run (a cut link, bytes that are not deflate, a file that is not a
+//     run) are named on the page in a player's words, and no game starts;
+//   - no page errors anywhere.
+//
+//   NODE_PATH=<folder with puppeteer-core> node tests/web/runs_test.js SITE REPLAY_JS
+// Exit status 0 when every check passed.
+'use strict';
+
+const {spawnSync} = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const {
+  check, crop, difference, framesShown, hold, openPage, run, shot, sleep, sourceDir, waitForFrames, work,
+} = require('./browser.js');
+
+// The bar of run buttons lies over the game: a picture of the game alone leaves it out.
+async function gameShot(page, name) {
+  await page.evaluate(() => {
+    document.getElementById('runs').style.visibility = 'hidden';
+    document.getElementById('share-panel').hidden = true;
+  });
+  const file = await shot(page, name);
+  await page.evaluate(() => { document.getElementById('runs').style.visibility = ''; });
+  return file;
+}
+
+const visible = (page, id) => page.evaluate(id => !document.getElementById(id).hidden, id);
+
+// The files the page saves land in a folder of their own.
+async function downloadsTo(browser, context, folder) {
+  fs.mkdirSync(folder, {recursive: true});
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+                     {behavior: 'allow', downloadPath: folder, browserContextId: context.id});
+}
+
+// The bytes of the first file whose name matches, once the browser has finished it.
+async function downloaded(folder, pattern, timeout = 5000) {
+  for (const end = Date.now() + timeout; Date.now() < end; await sleep(100)) {
+    const name = fs.readdirSync(folder).find(n => pattern.test(n));
+    if (name) return fs.readFileSync(path.join(folder, name));
+  }
+  return null;
+}
+
+// Shows the bar (the mouse moves) and clicks a button of it.
+async function clickRunButton(page, id) {
+  await page.mouse.move(600, 300);
+  await page.mouse.move(620, 320);
+  await sleep(400);  // the bar fades in
+  await page.click('#' + id);
+}
+
+function verify(replayTool, file) {
+  const result = spawnSync('node', [path.resolve(replayTool), '--verify', file],
+                           {cwd: sourceDir, encoding: 'utf8'});
+  return {status: result.status, line: (result.stdout + result.stderr).trim()};
+}
+
+async function keptAndShared(browser, url, replayTool) {
+  const {page, context, finish} = await openPage(browser, url, 'a game kept');
+  const folder = path.join(work, 'saved');
+  await downloadsTo(browser, context, folder);
+  await waitForFrames(page, 2);
+  check(!(await visible(page, 'share')) && !(await visible(page, 'save-last')),
+        'before any game the page has no run to share or save');
+  await sleep(300);
+  await hold(page, 'Enter', 150);
+  await sleep(300);
+  // Right held from the start runs into the first pit: the lose picture.
+  await hold(page, 'ArrowRight', 2500);
+  await page.waitForFunction(() => !document.getElementById('save-best').hidden, {timeout: 10000})
+      .catch(() => {});
+  check(await visible(page, 'share') && await visible(page, 'save-last') && await visible(page, 'save-best'),
+        'after a game lost: Share, Save the last run and Save the best run');
+  await sleep(1500);  // the end picture's animation, if any, at rest
+  const endPicture = await gameShot(page, 'end-played.png');
+
+  await clickRunButton(page, 'save-last');
+  const last = await downloaded(folder, /^last\.run$/);
+  check(last !== null, 'Save the last run gives last.run');
+  if (!last) return finish();
+  const verified = verify(replayTool, path.join(folder, 'last.run'));
+  check(verified.status === 0 && /: lost by falling in \d+ frames/.test(verified.line),
+        `the saved run verifies on the shipped level: ${verified.line}`);
+  await clickRunButton(page, 'save-best');
+  const best = await downloaded(folder, /^best-[0-9a-f]{12}\.run$/);
+  check(best !== null && best.equals(last), 'Save the best run gives best-XXXXXXXXXXXX.run, the same game');
+
+  // The page's storage across a reload.
+  fs.rmSync(path.join(folder, 'last.run'));
+  await page.reload();
+  await waitForFrames(page, 2);
+  await page.waitForFunction(() => !document.getElementById('save-last').hidden, {timeout: 5000})
+      .catch(() => {});
+  check(await visible(page, 'save-last') && await visible(page, 'share'),
+        'reloaded, the page still holds the run: its buttons are there');
+  const load = await page.evaluate(() => ({runs: Module.runsFolderLoad, ready: Module.runtimeReadyAt}));
+  console.log(`      the runs folder loaded from the page's storage in ${(load.runs.end - load.runs.start).toFixed(1)} ms ` +
+              `(${load.runs.start.toFixed(0)} to ${load.runs.end.toFixed(0)} ms after navigation, ` +
+              `beside the game's data; the game started at ${load.ready.toFixed(0)} ms)`);
+  await clickRunButton(page, 'save-last');
+  const again = await downloaded(folder, /^last\.run$/);
+  check(again !== null && again.equals(last), 'reloaded, Save the last run gives the same file');
+
+  // Share: the link, copied or shown, reads back into the file.
+  await clickRunButton(page, 'share');
+  await page.waitForFunction(() => !document.getElementById('share-panel').hidden &&
+                             document.getElementById('share-link').value, {timeout: 5000})
+      .catch(() => {});
+  const shared = await page.evaluate(() => ({
+    link: document.getElementById('share-link').value,
+    said: document.getElementById('share-status').textContent,
+  }));
+  const parts = /#run=([A-Za-z0-9_-]+)$/.exec(shared.link);
+  let back = null;
+  try {
+    back = parts && zlib.inflateRawSync(Buffer.from(parts[1], 'base64url'));
+  } catch (error) {
+    console.log(`      inflate: ${error.message}`);
+  }
+  check(shared.link.startsWith(url) && back !== null && back.equals(last),
+        `Share: "${shared.said}", a link of ${shared.link.length} characters to the page whose ` +
+        `run inflates to last.run byte for byte`);
+  await finish();
+  return {last, endPicture};
+}
+
+// The page opened with the replay tool's link of the run: --watch plays it to its end picture.
+async function watchedFromLink(browser, url, replayTool, game) {
+  const runFile = path.join(work, 'played.run');
+  fs.writeFileSync(runFile, game.last);
+  const made = spawnSync('node', [path.resolve(replayTool), '--link', runFile], {encoding: 'utf8'});
+  check(made.status === 0 && made.stdout.startsWith('#run='),
+        `tessarun-replay --link gives the fragment (${made.stdout.trim().length} characters)`);
+  const {page, finish} = await openPage(browser, url + made.stdout.trim(), 'a run watched from a link');
+  await waitForFrames(page, 2);
+  await sleep(500);
+  // Early on, the picture is far from the end: the comparison below tells them apart.
+  const early = await gameShot(page, 'early-watched.png');
+  const frames = Number(/in (\d+) frames/.exec(verify(replayTool, runFile).line)[1]);
+  // The run's frames at 60 a second, and some besides; its end picture then stays.
+  await sleep(frames / 60 * 1000 + 2500);
+  const watched = await gameShot(page, 'end-watched.png');
+  // Below the line that watching writes over the picture's top (time, frame, speed).
+  const below = (picture, name) => crop(picture, '1366x700+0+68', name);
+  const played = below(game.endPicture, 'end-played-below.png');
+  const d = difference(below(watched, 'end-watched-below.png'), played);
+  const before = difference(below(early, 'early-watched-below.png'), played);
+  check(d < 0.04 && before > 0.1, `the watched run ends on the picture the game showed when ` +
+        `played: RMSE ${d.toFixed(4)} (half a second in: ${before.toFixed(4)})`);
+  await hold(page, 'Escape', 150);
+  await page.waitForFunction(() => !document.getElementById('ended').hidden, {timeout: 5000})
+      .catch(() => {});
+  const ended = await page.evaluate(() => ({
+    text: document.getElementById('ended').textContent,
+    status: window.tessarunExitStatus,
+    play: !document.getElementById('play').hidden,
+  }));
+  check(ended.status === 0 && ended.play, `Escape leaves the run: "${ended.text}", status ` +
+        `${ended.status}, a button to play the game`);
+  await finish();
+  return made.stdout.trim();
+}
+
+// On a phone the run's link shows the controls of watching in place of those of play, and
+// they press its keys: Pause holds the picture, again lets the run go on to its end, Leave ends.
+async function watchedByTouch(browser, url, fragment) {
+  const phone = {width: 844, height: 390, isMobile: true, hasTouch: true, isLandscape: true,
+                 deviceScaleFactor: 1};
+  const {page, finish} = await openPage(browser, url + fragment, 'a run watched on a phone',
+                                        {viewport: phone});
+  await waitForFrames(page, 2);
+  const boxes = await page.evaluate(() => Array.from(document.querySelectorAll('#touch .control'), c => {
+    const box = c.getBoundingClientRect();
+    return {label: c.getAttribute('aria-label'), watch: c.classList.contains('watch'),
+            shown: box.width > 0 && box.height > 0, x: box.left + box.width / 2, y: box.top + box.height / 2};
+  }));
+  const shown = boxes.filter(b => b.shown).map(b => b.label);
+  check(shown.join(',') === 'Pause,Step,Slower,Faster,Back 5 s,On 5 s,To the start,Leave',
+        `watching on a phone: the controls shown are ${shown.join(', ')}`);
+  const tap = async label => {
+    const box = boxes.find(b => b.label === label && b.shown);
+    const finger = await page.touchscreen.touchStart(box.x, box.y);
+    await sleep(100);
+    await finger.end();
+  };
+  await sleep(700);
+  await tap('Pause');
+  await sleep(500);
+  const pausedA = await gameShot(page, 'paused-a.png');
+  await sleep(1000);
+  const pausedB = await gameShot(page, 'paused-b.png');
+  await tap('Pause');
+  await sleep(4000);
+  const end = await gameShot(page, 'phone-end.png');
+  const still = difference(pausedA, pausedB);
+  const went = difference(pausedB, end);
+  check(still < 0.01 && went > 0.05, `Pause holds the picture (RMSE ${still.toFixed(4)} over a ` +
+        `second), Pause again lets the run go on (${went.toFixed(4)} to its end)`);
+  await tap('Leave');
+  await page.waitForFunction(() => window.tessarunExitStatus !== undefined, {timeout: 5000})
+      .catch(() => {});
+  check(await page.evaluate(() => window.tessarunExitStatus) === 0, 'Leave ends the run, status 0');
+  await finish();
+}
+
+// "Watch a run": a run file picked, or dropped on the page, plays as its link does; a file that
+// is not a run is named, and the game goes on.
+async function watchedFromFile(browser, url, last) {
+  const runFile = path.join(work, 'picked.run');
+  fs.writeFileSync(runFile, last);
+  const notRun = path.join(work, 'notes.txt');
+  fs.writeFileSync(notRun, 'not a run\n');
+  const cases = [
+    {what: 'a run file picked', file: runFile, drop: false, plays: true},
+    {what: 'a run file dropped on the page', file: runFile, drop: true, plays: true},
+    {what: 'a file picked that is not a run', file: notRun, drop: false, plays: false},
+    {what: 'a file dropped that is not a run', file: notRun, drop: true, plays: false},
+  ];
+  for (const {what, file, drop, plays} of cases) {
+    const {page, finish} = await openPage(browser, url, what);
+    await waitForFrames(page, 2);
+    if (drop) {
+      await page.evaluate((name, text) => {
+        const data = new DataTransfer();
+        data.items.add(new File([text], name));
+        document.getElementById('game').dispatchEvent(
+            new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+      }, path.basename(file), fs.readFileSync(file, 'latin1'));
+    } else {
+      const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}),
+                                           clickRunButton(page, 'watch')]);
+      await chooser.accept([file]);
+    }
+    if (plays) {
+      await page.waitForFunction(() => window.Module && Module.watching && Module.frameStats &&
+                                 Module.frameStats.frameTimes.length >= 2, {timeout: 15000})
+          .catch(() => {});
+      const hash = await page.evaluate(() => location.hash);
+      const back = zlib.inflateRawSync(Buffer.from(hash.slice('#run='.length), 'base64url'));
+      check(back.equals(last) && (await framesShown(page)) >= 2,
+            `${what}: the page plays it from its link (${hash.length} characters)`);
+    } else {
+      await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 5000})
+          .catch(() => {});
+      const said = await page.evaluate(() => document.getElementById('message-text').textContent);
+      const before = await framesShown(page);
+      await page.click('#message-close').catch(() => {});
+      await sleep(300);
+      check(said === 'notes.txt is not a run of Tessarun.' && (await framesShown(page)) > before &&
+            !(await visible(page, 'message')),
+            `${what}: "${said}", closed, and the game goes on`);
+    }
+    await finish();
+  }
+}
+
+// Links that hold no run: each named on the page, and no game started.
+async function damagedLinks(browser, url, last) {
+  // Runs the game refuses: named in --verify's words, the run called shared.run.
+  const refused = [
+    {what: 'a link to a run of another level', run: 'flat-won.run',
+     says: /^shared\.run: played on another level: map\.csv is sha256 /},
+    {what: 'a link to a damaged run', run: 'flat-damaged.run', says: /^shared\.run:9:21: unknown field 'playerZ'/},
+  ];
+  for (const {what, run, says} of refused) {
+    const bytes = fs.readFileSync(path.join(sourceDir, 'tests/runs', run));
+    const {page, finish} = await openPage(browser, url + '#run=' + zlib.deflateRawSync(bytes).toString('base64url'), what);
+    await page.waitForFunction(() => window.tessarunExitStatus !== undefined, {timeout: 15000})
+        .catch(() => {});
+    const shown = await page.evaluate(() => ({
+      said: document.getElementById('message-text').textContent,
+      status: window.tessarunExitStatus,
+      play: !document.getElementById('play').hidden,
+    }));
+    check(says.test(shown.said) && shown.status === 1 && shown.play,
+          `${what}: "${shown.said}", status ${shown.status}, a button to play the game`);
+    // The refusal goes to stderr too, which the console shows as an error.
+    await finish([new RegExp(run === 'flat-won.run' ? 'played on another level' : 'unknown field')]);
+  }
+
+  const fragment = bytes => '#run=' + zlib.deflateRawSync(bytes).toString('base64url');
+  const whole = fragment(last);
+  const cases = [
+    {what: 'a link cut short', link: whole.slice(0, Math.floor(whole.length / 2)), says: /damaged/},
+    {what: 'characters that are not base64url', link: '#run=not*a+link', says: /damaged/},
+    {what: 'bytes that are not deflate', link: '#run=' + Buffer.from('plain text, no deflate').toString('base64url'), says: /damaged/},
+    {what: 'a file that is not a run', link: fragment(Buffer.from('map.csv,1,2,3\n')), says: /no run of Tessarun/},
+  ];
+  for (const {what, link, says} of cases) {
+    const {page, finish} = await openPage(browser, url + link, what);
+    await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 10000})
+        .catch(() => {});
+    await sleep(500);
+    const said = await page.evaluate(() => document.getElementById('message-text').textContent);
+    check(says.test(said) && (await framesShown(page)) === 0 && await visible(page, 'play'),
+          `${what}: "${said}", no game started, a button to play the game`);
+    await finish();
+  }
+}
+
+run('runs_test', async ({browser, url, args}) => {
+  const [replayTool] = args;
+  if (!replayTool) throw new Error('usage: node tests/web/runs_test.js SITE REPLAY_JS');
+  const game = await keptAndShared(browser, url, replayTool);
+  if (!game) return;
+  await damagedLinks(browser, url, game.last);
+  const fragment = await watchedFromLink(browser, url, replayTool, game);
+  await watchedByTouch(browser, url, fragment);
+  await watchedFromFile(browser, url, game.last);
+});
