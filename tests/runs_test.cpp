@@ -3,6 +3,11 @@
 // games recorded headless and verified: as recorded, edited by hand, on another level, damaged.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -460,6 +465,55 @@ TEST(KeepingRuns, AFolderThatCannotBeWrittenCostsOneLine) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_EQ(said.substr(0, 31), "tessarun: cannot keep the run i") << said;
   EXPECT_EQ(ReadFile(folder.path() / "runs"), "a file where the folder would be");
+}
+
+// A runs folder that is there but takes nothing: read-only, or on a full disk. The game goes on
+// with one line, and the runs kept before are left as they were, nothing beside them.
+TEST(KeepingRuns, AFolderReadOnlyOrFullCostsOneLineAndKeepsWhatWasThere) {
+  enum Fault { ReadOnly, Full };
+  for (const Fault fault : {ReadOnly, Full}) {
+    SCOPED_TRACE(fault == ReadOnly ? "read-only" : "full");
+    TestFolder folder;
+    const fs::path runs = folder.path() / "runs";
+    fs::create_directories(runs);
+    bool mounted = false;
+    rlimit before{};
+    if (fault == ReadOnly) {
+      if (geteuid() != 0) {
+        fs::permissions(runs, fs::perms::owner_read | fs::perms::owner_exec);
+      } else if (mount("tmpfs", runs.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0) {
+        // Root writes through any permission; a read-only file system stops it too.
+        mounted = true;
+      } else {
+        GTEST_SKIP() << "run as root where no file system can be mounted read-only";
+      }
+    } else {
+      folder.Write("runs/last.run", "the run kept before");
+      // A disk that fills up as the run is written: the system refuses a file beyond 100
+      // bytes (EFBIG where a full disk gives ENOSPC; the writer treats both alike).
+      getrlimit(RLIMIT_FSIZE, &before);
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit small{100, before.rlim_max};
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ::testing::internal::CaptureStderr();
+    KeepRun(RunOf({RunEnd::Won, 100, 100, 10}), LevelSha256("a", "b"), {runs.string(), ""});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (fault == Full) setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(said.substr(0, 31), "tessarun: cannot keep the run i") << said;
+    EXPECT_NE(said.find("the game goes on"), std::string::npos) << said;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(runs)) left.push_back(entry.path().filename());
+    if (fault == Full) {
+      EXPECT_EQ(left, std::vector<std::string>{"last.run"});
+      EXPECT_EQ(ReadFile(runs / "last.run"), "the run kept before");
+    } else {
+      EXPECT_TRUE(left.empty());
+    }
+    if (mounted) umount(runs.c_str());
+    fs::permissions(runs, fs::perms::owner_all);
+  }
 }
 
 TEST(KeepingRuns, RecordFileWrittenWholeOverTheLast) {
