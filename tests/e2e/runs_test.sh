@@ -28,26 +28,9 @@ StartXvfb
 # A level folder: the game's pictures, and 27 rows of 144 cells, open above the ground row
 # (27: no ground at all), solid from it down.
 MakeLevel() {
-  local folder=$1 ground=$2 line row
-  mkdir -p "$folder"
-  cp -r "$GAME_FOLDER/img" "$GAME_FOLDER/sound" "$folder"
-  for line in $(seq 0 26); do
-    if ((line >= ground)); then row=$(printf '1,%.0s' $(seq 143))1; else row=$(printf '0,%.0s' $(seq 143))0; fi
-    echo "$row"
-  done > "$folder/map.csv"
-  cp "$folder/map.csv" "$folder/collision.csv"
-}
-
-# Waits up to $2 seconds for the window to show picture $1 (RMSE under 0.05).
-WaitForPicture() {
-  local picture=$1 limit=$2 start d
-  start=$(date +%s)
-  while :; do
-    d=$(Difference "$GAME_FOLDER/$picture")
-    awk -v d="$d" 'BEGIN { exit !(d < 0.05) }' && return 0
-    (($(date +%s) - start < limit)) || Fail "the window did not show $picture in $limit s (RMSE $d)"
-    sleep 0.2
-  done
+  mkdir -p "$1"
+  cp -r "$GAME_FOLDER/img" "$GAME_FOLDER/sound" "$1"
+  FlatLevel "$1" "$2"
 }
 
 BestName() { echo "best-$(cat "$1/map.csv" "$1/collision.csv" | sha256sum | cut -c1-12).run"; }

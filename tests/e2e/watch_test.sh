@@ -24,24 +24,8 @@ trap 'CleanUp; rm -rf "$work"' EXIT
 MakeGameFolder "$source_dir"
 StartXvfb
 
-# The game's folder with a flat level: 27 rows of 144 cells, solid from row 23 down.
-for line in $(seq 0 26); do
-  if ((line >= 23)); then row=$(printf '1,%.0s' $(seq 143))1; else row=$(printf '0,%.0s' $(seq 143))0; fi
-  echo "$row"
-done >"$GAME_FOLDER/map.csv"
-cp "$GAME_FOLDER/map.csv" "$GAME_FOLDER/collision.csv"
-
-# Waits up to $2 seconds for the window to show picture $1 (RMSE under 0.05).
-WaitForPicture() {
-  local picture=$1 limit=$2 start d
-  start=$(date +%s)
-  while :; do
-    d=$(Difference "$GAME_FOLDER/$picture")
-    awk -v d="$d" 'BEGIN { exit !(d < 0.05) }' && return 0
-    (($(date +%s) - start < limit)) || Fail "the window did not show $picture in $limit s (RMSE $d)"
-    sleep 0.2
-  done
-}
+# The game's folder with a flat level: solid from row 23 down.
+FlatLevel "$GAME_FOLDER" 23
 
 # A screenshot of the window to $1; with --below-line, without the top 40 rows, where the line
 # over the picture is while watching.

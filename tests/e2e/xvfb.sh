@@ -188,3 +188,26 @@ Loudest() {
 AudioBytes() { stat -c %s "$AUDIO"; }
 # CPU time the game has used, in clock ticks.
 CpuTicks() { awk '{ print $14 + $15 }' "/proc/$GAME_PID/stat"; }
+
+# Writes map.csv and collision.csv of a flat level into folder $1: 27 rows of 144 cells, open
+# above row $2 and solid from it down (row 27: no ground at all).
+FlatLevel() {
+  local folder=$1 ground=$2 line row
+  for line in $(seq 0 26); do
+    if ((line >= ground)); then row=$(printf '1,%.0s' $(seq 143))1; else row=$(printf '0,%.0s' $(seq 143))0; fi
+    echo "$row"
+  done >"$folder/map.csv"
+  cp "$folder/map.csv" "$folder/collision.csv"
+}
+
+# Waits up to $2 seconds for the window to show picture $1 of the game's folder (RMSE under 0.05).
+WaitForPicture() {
+  local picture=$1 limit=$2 start d
+  start=$(date +%s)
+  while :; do
+    d=$(Difference "$GAME_FOLDER/$picture")
+    awk -v d="$d" 'BEGIN { exit !(d < 0.05) }' && return 0
+    (($(date +%s) - start < limit)) || Fail "the window did not show $picture in $limit s (RMSE $d)"
+    sleep 0.2
+  done
+}
