@@ -101,8 +101,9 @@ TEST_F(SteadyFrames, EndScreenFramesAllocateNothing) {
 }
 
 // The level's files watched as the game watches them, and a look for a save after every frame
-// as the game makes it (at most every LevelReload::LookMillis): frames 5 ms apart, so that the
-// 120 counted hold several looks.
+// as the game makes it (at most every LevelReload::LookMillis): frames at least 10 ms apart
+// (a sleep lasts at least as long as asked), so that the 120 counted span 1.2 s and hold at
+// least four looks whatever the frames cost.
 TEST_F(SteadyFrames, PlayFramesWithTheLevelWatchedAllocateNothing) {
   LevelReload level("");
   const int start = GetMillis();
@@ -110,7 +111,7 @@ TEST_F(SteadyFrames, PlayFramesWithTheLevelWatchedAllocateNothing) {
                             [&] {
                               RecordedPlayFrame();
                               level.LookForSave();
-                              usleep(5000);
+                              usleep(10000);
                             }),
             0);
   EXPECT_GE(GetMillis() - start, 4 * LevelReload::LookMillis);
