@@ -3,7 +3,7 @@
 # test tools (GoogleTest, Google Benchmark, clang's libFuzzer and sanitizers, Xvfb with xdotool,
 # ImageMagick and the openbox window manager for the tests in a real window, wine for the
 # Windows build's, the Tiled editor), what the art generator uses and the XML reader of the
-# level tool.
+# level tool; the board server's libraries, PostgreSQL and haproxy for its tests.
 set -euo pipefail
 
 packages=(
@@ -32,6 +32,12 @@ packages=(
   help2man desktop-file-utils appstream dpkg-dev lintian
   # groff, which reads the manual pages in the tools' test; the Debian copyright file's parser
   groff-base python3-debian
+  # the board (tessarun-board): HTTP on Boost.Beast and Asio, JSON, its two stores, Unicode's
+  # tables for players' names (NFC and character categories, from utf8proc); and for its tests
+  # and benchmark: the PostgreSQL server (a throwaway cluster per test), haproxy in front of two
+  # boards, wrk for the read load, curl
+  libboost-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libutf8proc-dev
+  postgresql haproxy wrk curl
 )
 
 sudo=""

@@ -1,0 +1,242 @@
+// tessarun-board-bench: what the board's load figures are measured with (docs/performance.md,
+// "The board"; board/bench/board_bench.sh runs it all). A measurement tool, not a test.
+//
+//   tessarun-board-bench runs DIR COUNT [SEED]
+//       writes COUNT genuine runs (board/bench/genuine_runs.h) of the level in the working
+//       directory into DIR, as 1.run, 2.run, ...
+//   tessarun-board-bench send URL DIR CLIENTS NAMES
+//       sends every run in DIR to the board at URL (http://127.0.0.1:8080) over CLIENTS
+//       kept-alive connections, each run under one of NAMES names (with its key once taken),
+//       and prints the runs a second, the answers' p50 and p99, and the statuses
+//   tessarun-board-bench fill DB COUNT NAMES
+//       keeps COUNT genuine runs in the store DB through the store's own writing, as the
+//       board's writer keeps them, spread over NAMES names: a store as full as a board's after
+//       a long while, for the read figures (made in a minute, where sending them one by one
+//       to be played again would take far longer)
+//   tessarun-board-bench idle URL COUNT SECONDS
+//       opens COUNT connections to the board, sends nothing, holds them SECONDS, then closes
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "board/bench/genuine_runs.h"
+#include "board/keys.h"
+#include "board/ranking.h"
+#include "board/store.h"
+#include "runs/run_keeping.h"
+#include "runs/sha256.h"
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: tessarun-board-bench runs DIR COUNT [SEED]\n"
+               "   or: tessarun-board-bench send URL DIR CLIENTS NAMES\n"
+               "   or: tessarun-board-bench fill DB COUNT NAMES\n"
+               "   or: tessarun-board-bench idle URL COUNT SECONDS\n");
+  return 2;
+}
+
+int WriteRuns(const std::string& dir, int count, uint64_t seed) {
+  const auto start = Clock::now();
+  const std::vector<std::string> runs = GenuineRuns(".", count, seed);
+  std::filesystem::create_directories(dir);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    std::string why;
+    if (!WriteFileWhole(dir + "/" + std::to_string(i + 1) + ".run", runs[i], why)) {
+      std::fprintf(stderr, "%s\n", why.c_str());
+      return 1;
+    }
+  }
+  std::printf("%d genuine runs written to %s in %.2f s\n", count, dir.c_str(),
+              std::chrono::duration<double>(Clock::now() - start).count());
+  return 0;
+}
+
+// "http://HOST:PORT" or "http://HOST:PORT/".
+bool HostPort(std::string url, std::string& host, std::string& port) {
+  if (!url.starts_with("http://")) return false;
+  url = url.substr(7);
+  if (const size_t slash = url.find('/'); slash != std::string::npos) url.resize(slash);
+  const size_t colon = url.rfind(':');
+  if (colon == std::string::npos) return false;
+  host = url.substr(0, colon);
+  port = url.substr(colon + 1);
+  return true;
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<size_t>(fraction * values.size()))];
+}
+
+int Send(const std::string& url, const std::string& dir, int clients, int names) {
+  std::string host, port;
+  if (!HostPort(url, host, port)) return Usage();
+  std::vector<std::string> runs;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string bytes, why;
+    if (entry.path().extension() == ".run" && ReadWholeFile(entry.path().string(), bytes, why))
+      runs.push_back(std::move(bytes));
+  }
+  std::atomic<size_t> next{0};
+  std::mutex mutex;
+  std::map<std::string, std::string> keys;  // name -> key, once taken
+  std::map<int, int> statuses;
+  std::vector<double> seconds;
+  std::atomic<bool> failed{false};
+  const auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c)
+    threads.emplace_back([&, c] {
+      try {
+        net::io_context io;
+        tcp::resolver resolver(io);
+        beast::tcp_stream stream(io);
+        stream.connect(resolver.resolve(host, port));
+        beast::flat_buffer buffer;
+        for (size_t i = next++; i < runs.size(); i = next++) {
+          // Each client sends under its own names, so a name's first run (taking it) is
+          // answered before that name's next is sent.
+          const std::string name =
+              "Bench " + std::to_string(c) + "-" + std::to_string(i % std::max(1, names / clients));
+          http::request<http::string_body> request(http::verb::post, "/api/runs", 11);
+          request.set(http::field::host, host);
+          request.set(http::field::content_type, "text/plain");
+          std::string encoded;
+          for (char ch : name) encoded += ch == ' ' ? std::string("%20") : std::string(1, ch);
+          request.set("Tessarun-Name", encoded);
+          {
+            std::lock_guard lock(mutex);
+            if (auto key = keys.find(name); key != keys.end())
+              request.set(http::field::authorization, "Bearer " + key->second);
+          }
+          request.body() = runs[i];
+          request.prepare_payload();
+          const auto sent = Clock::now();
+          http::write(stream, request);
+          http::response<http::string_body> response;
+          http::read(stream, buffer, response);
+          const double took = std::chrono::duration<double>(Clock::now() - sent).count();
+          std::lock_guard lock(mutex);
+          seconds.push_back(took);
+          ++statuses[response.result_int()];
+          if (response.result_int() == 201) {
+            const auto body = nlohmann::json::parse(response.body(), nullptr, false);
+            if (body.contains("key")) keys[name] = body["key"];
+          }
+          if (!response.keep_alive()) {
+            stream.close();
+            stream.connect(resolver.resolve(host, port));
+          }
+        }
+      } catch (const std::exception& error) {
+        std::fprintf(stderr, "a client failed: %s\n", error.what());
+        failed = true;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  const double total = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("%zu runs sent over %d connections in %.2f s: %.1f runs a second\n", seconds.size(),
+              clients, total, seconds.size() / total);
+  std::printf("answer times: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+              Percentile(seconds, 0.5) * 1e3, Percentile(seconds, 0.99) * 1e3,
+              Percentile(seconds, 1.0) * 1e3);
+  for (const auto& [status, count] : statuses) std::printf("status %d: %d\n", status, count);
+  return failed ? 1 : 0;
+}
+
+int Fill(const std::string& db, int count, int names) {
+  std::string mapBytes, collisionBytes, why;
+  if (!ReadWholeFile("map.csv", mapBytes, why) || !ReadWholeFile("collision.csv", collisionBytes, why))
+    throw std::runtime_error(why);
+  const std::string level = LevelSha256(mapBytes, collisionBytes).substr(0, 12);
+  std::unique_ptr<Store> store = Store::Open(db);
+  const auto start = Clock::now();
+  int kept = 0, made = 0;
+  for (uint64_t seed = 1; made < count; ++seed) {
+    const std::vector<std::string> runs = GenuineRuns(".", std::min(count - made, 1000), seed);
+    std::vector<NewRun> adds;
+    for (const std::string& text : runs) {
+      RunProblem problem;
+      const std::optional<Run> run = ReadRun(text, problem);
+      NewRun add;
+      add.name = "Player " + std::to_string(made % names);
+      add.presentedKeyHash = add.newKeyHash = KeyHash("key of " + add.name);
+      add.bytes = text;
+      add.sha256 = Sha256Hex(text);
+      add.level = level;
+      add.mapSha256 = run->mapSha256;
+      add.collisionSha256 = run->collisionSha256;
+      add.result = run->result;
+      add.gameVersion = run->gameVersion;
+      add.verifiedBy = "fill";
+      add.submitted = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+      adds.push_back(std::move(add));
+      ++made;
+    }
+    for (const SentAnswer& answer : store->Add(adds)) kept += answer.sent == Sent::Added;
+  }
+  std::printf("%d runs kept over %d names in %.1f s\n", kept, names,
+              std::chrono::duration<double>(Clock::now() - start).count());
+  return 0;
+}
+
+int Idle(const std::string& url, int count, int seconds) {
+  std::string host, port;
+  if (!HostPort(url, host, port)) return Usage();
+  net::io_context io;
+  tcp::resolver resolver(io);
+  const auto endpoints = resolver.resolve(host, port);
+  std::vector<tcp::socket> sockets;
+  for (int i = 0; i < count; ++i) {
+    tcp::socket socket(io);
+    net::connect(socket, endpoints);
+    sockets.push_back(std::move(socket));
+  }
+  std::printf("%d idle connections open\n", count);
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.size() >= 3 && args[0] == "runs")
+      return WriteRuns(args[1], std::atoi(args[2].c_str()),
+                       args.size() > 3 ? std::strtoull(args[3].c_str(), nullptr, 10) : 1);
+    if (args.size() == 5 && args[0] == "send")
+      return Send(args[1], args[2], std::atoi(args[3].c_str()), std::atoi(args[4].c_str()));
+    if (args.size() == 4 && args[0] == "fill")
+      return Fill(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()));
+    if (args.size() == 4 && args[0] == "idle")
+      return Idle(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tessarun-board-bench: %s\n", error.what());
+    return 1;
+  }
+  return Usage();
+}
