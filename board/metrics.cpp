@@ -84,17 +84,17 @@ std::string Metrics::Text() const {
             RouteName(static_cast<Route>(route)), status, static_cast<unsigned long long>(count));
         out += line;
       }
-  out += "# HELP tessarun_board_runs_verified_total Runs played again that held.\n"
-         "# TYPE tessarun_board_runs_verified_total counter\n"
-         "tessarun_board_runs_verified_total " +
-         std::to_string(verified_.load()) +
-         "\n# HELP tessarun_board_runs_refused_total Runs refused: played again and not holding, "
-         "or refused before play.\n"
-         "# TYPE tessarun_board_runs_refused_total counter\n"
-         "tessarun_board_runs_refused_total{stage=\"played\"} " +
-         std::to_string(refused_.load()) +
-         "\ntessarun_board_runs_refused_total{stage=\"unplayed\"} " +
-         std::to_string(refusedUnplayed_.load()) + "\n";
+  out +=
+      "# HELP tessarun_board_runs_verified_total Runs played again that held.\n"
+      "# TYPE tessarun_board_runs_verified_total counter\n"
+      "tessarun_board_runs_verified_total " +
+      std::to_string(verified_.load()) +
+      "\n# HELP tessarun_board_runs_refused_total Runs refused: played again and not holding, "
+      "or refused before play.\n"
+      "# TYPE tessarun_board_runs_refused_total counter\n"
+      "tessarun_board_runs_refused_total{stage=\"played\"} " +
+      std::to_string(refused_.load()) + "\ntessarun_board_runs_refused_total{stage=\"unplayed\"} " +
+      std::to_string(refusedUnplayed_.load()) + "\n";
   verify_.Write(out, "tessarun_board_verify_seconds", "Time to play a run again.");
   store_.Write(out, "tessarun_board_store_seconds", "Time of each store call: reads and commits.");
   return out;

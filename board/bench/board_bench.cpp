@@ -15,12 +15,12 @@
 //       to be played again would take far longer)
 //   tessarun-board-bench idle URL COUNT SECONDS
 //       opens COUNT connections to the board, sends nothing, holds them SECONDS, then closes
+#include <algorithm>
+#include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -166,7 +166,8 @@ int Send(const std::string& url, const std::string& dir, int clients, int names)
 
 int Fill(const std::string& db, int count, int names) {
   std::string mapBytes, collisionBytes, why;
-  if (!ReadWholeFile("map.csv", mapBytes, why) || !ReadWholeFile("collision.csv", collisionBytes, why))
+  if (!ReadWholeFile("map.csv", mapBytes, why) ||
+      !ReadWholeFile("collision.csv", collisionBytes, why))
     throw std::runtime_error(why);
   const std::string level = LevelSha256(mapBytes, collisionBytes).substr(0, 12);
   std::unique_ptr<Store> store = Store::Open(db);

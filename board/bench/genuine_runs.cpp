@@ -50,8 +50,8 @@ std::vector<std::string> GenuineRuns(const std::string& folder, int count, uint6
   while (static_cast<int>(runs.size()) < count) {
     std::vector<uint8_t> route = solved.route;
     for (int i = presses(random); i > 0; --i) route[frame(random)] |= space;
-    std::string text = WriteRun(
-        RouteRun(ground, route, Sha256Hex(mapBytes), Sha256Hex(collisionBytes)));
+    std::string text =
+        WriteRun(RouteRun(ground, route, Sha256Hex(mapBytes), Sha256Hex(collisionBytes)));
     if (made.insert(Sha256Hex(text)).second) runs.push_back(std::move(text));
   }
   return runs;
