@@ -148,6 +148,14 @@ std::unique_ptr<Store> Store::Connect(const std::string& db) {
 
 void Store::Migrate() {
   const std::vector<std::string> steps = SchemaSteps(sql_->IdColumn());
+  // A store of this schema already is only read: a board can start on a database it may not
+  // write (reads go on; runs are answered 503 until it may).
+  try {
+    const SqlRows rows = sql_->Run("SELECT version FROM schema_version");
+    if (!rows.Empty() && rows.Number(0, 0) == static_cast<int64_t>(steps.size())) return;
+  } catch (const StoreError&) {
+    // No schema yet: made below.
+  }
   sql_->BeginMigration();
   try {
     sql_->Script("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)");
