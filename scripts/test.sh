@@ -3,9 +3,9 @@
 # replays, the tools, the game in a real window under Xvfb, the game installed and its Debian
 # package installed with apt-get, played and removed, the same headless tests and a short
 # soak under AddressSanitizer and UndefinedBehaviorSanitizer, the replays and the recorded runs'
-# verification compared across builds, bounded runs of the level file, run file and Tiled map
-# fuzzers under both sanitizers, the web build under node and in headless Chromium, and the
-# Windows build under wine.
+# verification compared across builds, bounded runs of the level file, run file, Tiled map and
+# board name fuzzers under both sanitizers, the web build under node and in headless Chromium,
+# and the Windows build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -25,10 +25,12 @@ tests/robustness/determinism.sh build build-san
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DTESSARUN_FUZZ=ON -DTESSARUN_SDL=OFF -DTESSARUN_TESTS=OFF
-cmake --build build-fuzz -j"$(nproc)" --target level_file_fuzzer run_file_fuzzer tiled_map_fuzzer
+cmake --build build-fuzz -j"$(nproc)" --target level_file_fuzzer run_file_fuzzer tiled_map_fuzzer \
+  board_name_fuzzer
 tests/fuzz/run.sh build-fuzz/tests/fuzz/level_file_fuzzer 60
 tests/fuzz/run.sh build-fuzz/tests/fuzz/run_file_fuzzer 30
 tests/fuzz/run.sh build-fuzz/tests/fuzz/tiled_map_fuzzer 60
+tests/fuzz/run.sh build-fuzz/tests/fuzz/board_name_fuzzer 30
 
 # The game built for the browser (scripts/web.sh installs emscripten, chromium and, into a cache
 # outside the clone, puppeteer-core): the replays under node give this build's output byte for

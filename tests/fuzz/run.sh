@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a fuzzer for a number of seconds from its kept corpus: corpus/ for the level file fuzzer,
-# corpus-NAME/ for NAME_fuzzer (corpus-run_file/, corpus-tiled_map/); the Tiled map fuzzer also
-# takes the dictionary tiled_map.dict.
+# corpus-NAME/ for NAME_fuzzer (corpus-run_file/, corpus-tiled_map/, corpus-board_name/); the
+# Tiled map fuzzer also takes the dictionary tiled_map.dict.
 #   tests/fuzz/run.sh FUZZER SECONDS [--keep]
 # New inputs it finds go to a scratch folder, or with --keep into the kept corpus.
 set -euo pipefail
