@@ -1,14 +1,15 @@
 # Installing the game as a Linux desktop expects it (cmake --install build --prefix PREFIX), and
 # its Debian package (cpack -G DEB in the build folder). Under PREFIX:
 #
-#   bin/tessarun, bin/tessarun-level, bin/tessarun-replay
+#   bin/tessarun, bin/tessarun-level, bin/tessarun-replay, bin/tessarun-board
 #   share/tessarun/            map.csv, collision.csv, img/, sound/: the game finds them as
 #                              ../share/tessarun beside its program, so the tree can be moved;
 #                              and tiled/, the level as a Tiled map, for level makers to start from
 #   share/applications/tessarun.desktop           the entry in the desktop's game menu
 #   share/icons/hicolor/NxN/apps/tessarun.png     16 to 256, drawn by tools/assets
 #   share/metainfo/io.github.tessarun.tessarun.metainfo.xml   for software centres
-#   share/man/man6/tessarun.6.gz, share/man/man1/tessarun-level.1.gz, tessarun-replay.1.gz
+#   share/man/man6/tessarun.6.gz, share/man/man1/tessarun-level.1.gz, tessarun-replay.1.gz,
+#                              tessarun-board.1.gz
 #   share/doc/tessarun/        copyright, changelog.gz, README.md
 #
 # The folders are fixed rather than taken from GNUInstallDirs: the game looks for its files at
@@ -21,7 +22,7 @@ if(WIN32 OR NOT TARGET tessarun)
 endif()
 set(linux_packaging ${PROJECT_SOURCE_DIR}/packaging/linux)
 
-install(TARGETS tessarun tessarun-level tessarun-replay RUNTIME DESTINATION bin)
+install(TARGETS tessarun tessarun-level tessarun-replay tessarun-board RUNTIME DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/map.csv ${PROJECT_SOURCE_DIR}/collision.csv
         DESTINATION share/tessarun)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/img ${PROJECT_SOURCE_DIR}/sound ${PROJECT_SOURCE_DIR}/tiled
@@ -44,7 +45,7 @@ else()
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endif()
 set(tool_pages "")
-foreach(tool tessarun-level tessarun-replay)
+foreach(tool tessarun-level tessarun-replay tessarun-board)
   set(page ${PROJECT_BINARY_DIR}/man/${tool}.1)
   add_custom_command(OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
@@ -73,7 +74,7 @@ endforeach()
 add_custom_target(tessarun_compressed_docs ALL DEPENDS ${compressed_paths})
 install(FILES ${compressed}/tessarun.6.gz DESTINATION share/man/man6)
 install(FILES ${compressed}/tessarun-level.1.gz ${compressed}/tessarun-replay.1.gz
-        DESTINATION share/man/man1)
+        ${compressed}/tessarun-board.1.gz DESTINATION share/man/man1)
 install(FILES ${linux_packaging}/copyright ${compressed}/changelog.gz ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION share/doc/tessarun)
 
@@ -88,7 +89,7 @@ set(CPACK_PACKAGE_VENDOR "The Tessarun developers")
 set(CPACK_PACKAGE_CONTACT "The Tessarun developers <tessarun@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small side-scrolling action game")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Run and jump through one level of 144 x 27 tiles, shoot the one-eyed bat that\nhovers over it for points, and reach the goal at the right end. Play with the\nkeyboard or a gamepad. The tools tessarun-level and tessarun-replay check and\ndraw levels and replay games from scripts of keys.")
+  "Run and jump through one level of 144 x 27 tiles, shoot the one-eyed bat that\nhovers over it for points, and reach the goal at the right end. Play with the\nkeyboard or a gamepad. The tools tessarun-level and tessarun-replay check and\ndraw levels and replay games from scripts of keys; tessarun-board serves a\nboard that plays every run sent to it again and ranks the ones that hold.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

@@ -5,7 +5,7 @@
 # entry and the metainfo as their validators read them.
 CheckInstalledTree() {
   local prefix=$1 file size
-  for file in bin/tessarun bin/tessarun-level bin/tessarun-replay; do
+  for file in bin/tessarun bin/tessarun-level bin/tessarun-replay bin/tessarun-board; do
     [[ -x $prefix/$file ]] || Fail "$file is not installed in $prefix"
   done
   for file in map.csv collision.csv img/start.png img/tiled.png img/icon.png sound/titleBgm.mp3; do
@@ -17,7 +17,8 @@ CheckInstalledTree() {
       Fail "no ${size}x$size icon at $file"
   done
   for file in share/man/man6/tessarun.6.gz share/man/man1/tessarun-level.1.gz \
-              share/man/man1/tessarun-replay.1.gz share/doc/tessarun/copyright; do
+              share/man/man1/tessarun-replay.1.gz share/man/man1/tessarun-board.1.gz \
+              share/doc/tessarun/copyright; do
     [[ -f $prefix/$file ]] || Fail "$file is not installed in $prefix"
   done
   desktop-file-validate "$prefix/share/applications/tessarun.desktop" ||
