@@ -8,11 +8,12 @@
 //       sends every run in DIR to the board at URL (http://127.0.0.1:8080) over CLIENTS
 //       kept-alive connections, each run under one of NAMES names (with its key once taken),
 //       and prints the runs a second, the answers' p50 and p99, and the statuses
-//   tessarun-board-bench fill DB COUNT NAMES
+//   tessarun-board-bench fill DB COUNT NAMES [BATCH]
 //       keeps COUNT genuine runs in the store DB through the store's own writing, as the
 //       board's writer keeps them, spread over NAMES names: a store as full as a board's after
 //       a long while, for the read figures (made in a minute, where sending them one by one
-//       to be played again would take far longer)
+//       to be played again would take far longer); BATCH runs a commit (500), and the
+//       store's own time: its durable commits a second
 //   tessarun-board-bench idle URL COUNT SECONDS
 //       opens COUNT connections to the board, sends nothing, holds them SECONDS, then closes
 #include <algorithm>
@@ -49,7 +50,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: tessarun-board-bench runs DIR COUNT [SEED]\n"
                "   or: tessarun-board-bench send URL DIR CLIENTS NAMES\n"
-               "   or: tessarun-board-bench fill DB COUNT NAMES\n"
+               "   or: tessarun-board-bench fill DB COUNT NAMES [BATCH]\n"
                "   or: tessarun-board-bench idle URL COUNT SECONDS\n");
   return 2;
 }
@@ -164,7 +165,7 @@ int Send(const std::string& url, const std::string& dir, int clients, int names)
   return failed ? 1 : 0;
 }
 
-int Fill(const std::string& db, int count, int names) {
+int Fill(const std::string& db, int count, int names, int batch) {
   std::string mapBytes, collisionBytes, why;
   if (!ReadWholeFile("map.csv", mapBytes, why) ||
       !ReadWholeFile("collision.csv", collisionBytes, why))
@@ -172,7 +173,8 @@ int Fill(const std::string& db, int count, int names) {
   const std::string level = LevelSha256(mapBytes, collisionBytes).substr(0, 12);
   std::unique_ptr<Store> store = Store::Open(db);
   const auto start = Clock::now();
-  int kept = 0, made = 0;
+  int kept = 0, made = 0, commits = 0;
+  double storing = 0;
   for (uint64_t seed = 1; made < count; ++seed) {
     const std::vector<std::string> runs = GenuineRuns(".", std::min(count - made, 1000), seed);
     std::vector<NewRun> adds;
@@ -196,10 +198,19 @@ int Fill(const std::string& db, int count, int names) {
       adds.push_back(std::move(add));
       ++made;
     }
-    for (const SentAnswer& answer : store->Add(adds)) kept += answer.sent == Sent::Added;
+    const auto storeStart = Clock::now();
+    for (size_t at = 0; at < adds.size(); at += batch) {
+      const std::vector<NewRun> some(adds.begin() + at,
+                                     adds.begin() + std::min(adds.size(), at + batch));
+      for (const SentAnswer& answer : store->Add(some)) kept += answer.sent == Sent::Added;
+      ++commits;
+    }
+    storing += std::chrono::duration<double>(Clock::now() - storeStart).count();
   }
-  std::printf("%d runs kept over %d names in %.1f s\n", kept, names,
-              std::chrono::duration<double>(Clock::now() - start).count());
+  std::printf("%d runs kept over %d names in %.1f s; the store's part: %.2f s, %d commits of %d:"
+              " %.0f runs a second, %.0f commits a second\n",
+              kept, names, std::chrono::duration<double>(Clock::now() - start).count(), storing,
+              commits, batch, kept / storing, commits / storing);
   return 0;
 }
 
@@ -231,8 +242,9 @@ int main(int argc, char** argv) {
                        args.size() > 3 ? std::strtoull(args[3].c_str(), nullptr, 10) : 1);
     if (args.size() == 5 && args[0] == "send")
       return Send(args[1], args[2], std::atoi(args[3].c_str()), std::atoi(args[4].c_str()));
-    if (args.size() == 4 && args[0] == "fill")
-      return Fill(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()));
+    if ((args.size() == 4 || args.size() == 5) && args[0] == "fill")
+      return Fill(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()),
+                  args.size() == 5 ? std::max(1, std::atoi(args[4].c_str())) : 500);
     if (args.size() == 4 && args[0] == "idle")
       return Idle(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()));
   } catch (const std::exception& error) {
