@@ -186,6 +186,7 @@ Api::Api(const BoardOptions& options, const BoardLevels& levels, std::string adm
     : options_(options),
       levels_(levels),
       adminKeyHash_(std::move(adminKeyHash)),
+      readsInline_(!IsPostgres(options.db)),
       addressLimit_(options.addressRunsPerMinute),
       nameLimit_(options.nameRunsPerMinute) {
   if (!options.site.empty()) site_ = std::make_unique<Site>(options.site);
@@ -244,6 +245,22 @@ std::optional<Response> Api::BeforeBody(const Request& request) {
 }
 
 void Api::Read(std::function<Response(Store&)> work, std::function<void(Response)> reply) {
+  if (readsInline_) {
+    // A SQLite read is a few microseconds on a file no writer blocks (WAL): done on the
+    // connection's own thread, it costs no hand-over between threads.
+    thread_local std::unique_ptr<Store> store;
+    const auto start = std::chrono::steady_clock::now();
+    Response response;
+    try {
+      if (!store) store = Store::Connect(options_.db);
+      response = work(*store);
+    } catch (const StoreError& error) {
+      std::fprintf(stderr, "tessarun-board: the store fails: %s\n", error.what());
+      response = StoreFailed();
+    }
+    metrics_.Store(SecondsSince(start));
+    return reply(std::move(response));
+  }
   auto job = [this, work = std::move(work), reply](int thread) {
     std::unique_ptr<Store>& store = readerStores_[thread];
     const auto start = std::chrono::steady_clock::now();

@@ -12,8 +12,9 @@
 //
 // A run sent is read, checked against the store (its name's key, the same bytes sent before),
 // played again on a worker thread, and kept by the committer; its answer comes when the commit
-// holding it has returned. Reads of the store run on worker threads too, so no request waits
-// for the store or a run's play on the threads that hold the connections.
+// holding it has returned. Reads of a PostgreSQL store run on worker threads too, so no request
+// waits on the network or a run's play on the threads that hold the connections; reads of a
+// SQLite file, a few microseconds that no writer blocks, run where the request was read.
 #pragma once
 
 #include <functional>
@@ -85,6 +86,7 @@ class Api {
   const BoardLevels& levels_;
   const std::string adminKeyHash_;
   std::unique_ptr<Site> site_;
+  const bool readsInline_;  // reads of a SQLite store on the connection's thread
   Metrics metrics_;
   RateLimit addressLimit_, nameLimit_;
   std::vector<std::unique_ptr<Store>> readerStores_;

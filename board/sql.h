@@ -73,6 +73,8 @@ class Sql {
   // meet halfway).
   virtual void BeginWrite() = 0;
 
+  // Ends the transaction under way, keeping what it did.
+  virtual void Commit() = 0;
   // Ends the transaction under way, if any, undoing it; never fails.
   virtual void Rollback() noexcept = 0;
 

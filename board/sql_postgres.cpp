@@ -65,6 +65,7 @@ class PostgresSql : public Sql {
   }
   void BeginRead() override { Script("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
   void BeginWrite() override { Script("BEGIN"); }
+  void Commit() override { Script("COMMIT"); }
   void Rollback() noexcept override {
     if (PQstatus(connection_) != CONNECTION_OK) return;
     if (PQtransactionStatus(connection_) == PQTRANS_IDLE) return;

@@ -81,10 +81,12 @@ class SqliteSql : public Sql {
   }
 
   const char* IdColumn() const override { return "INTEGER PRIMARY KEY"; }
-  void BeginMigration() override { Script("BEGIN IMMEDIATE"); }
+  // Prepared once, as every statement is: a board read is a transaction of a few statements.
+  void BeginMigration() override { Run("BEGIN IMMEDIATE", {}); }
   // A deferred transaction's first read fixes the WAL snapshot its reads all see.
-  void BeginRead() override { Script("BEGIN"); }
-  void BeginWrite() override { Script("BEGIN IMMEDIATE"); }
+  void BeginRead() override { Run("BEGIN", {}); }
+  void BeginWrite() override { Run("BEGIN IMMEDIATE", {}); }
+  void Commit() override { Run("COMMIT", {}); }
   std::string Describe() const override { return path_; }
   // Some failures (a full disk, an I/O error) end the transaction by themselves.
   void Rollback() noexcept override {

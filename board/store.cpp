@@ -49,9 +49,15 @@ std::vector<std::string> SchemaSteps(const std::string& id) {
           "  rank_first BIGINT NOT NULL,"
           "  rank_second BIGINT NOT NULL,"
           "  submitted BIGINT NOT NULL,"
+          "  result TEXT NOT NULL,"
+          "  frames BIGINT NOT NULL,"
+          "  score BIGINT NOT NULL,"
+          "  hit_points BIGINT NOT NULL,"
           "  PRIMARY KEY (level, player_id));"
+          // The board's order, with all a page is found by: paging through a board and counting
+          // the entries ahead of one read this index alone.
           "CREATE INDEX bests_in_order ON bests (level, rank_outcome, rank_first, rank_second,"
-          "  submitted, run_id);"
+          "  submitted, run_id, player_id);"
           "CREATE TABLE level_counts ("
           "  level TEXT PRIMARY KEY,"
           "  runs BIGINT NOT NULL,"
@@ -80,13 +86,21 @@ RunResult ResultOf(const SqlRows& rows, size_t row, size_t column) {
   return result;
 }
 
-// The columns of a board entry, in BoardEntryOf's order.
-#define BOARD_ENTRY_COLUMNS                                                                  \
-  "b.rank_outcome, b.rank_first, b.rank_second, p.name, r.id, r.result, r.frames, r.score, " \
-  "r.hit_points, r.submitted"
-#define BOARD_ENTRY_TABLES \
-  "bests b JOIN players p ON p.id = b.player_id JOIN runs r ON r.id = b.run_id"
-#define BOARD_ORDER "b.rank_outcome, b.rank_first, b.rank_second, b.submitted, b.run_id"
+// The columns of a board entry, in BoardEntryOf's order: all in bests, so that a page of the
+// board reads no run.
+#define BOARD_ENTRY_COLUMNS                                                             \
+  "b.rank_outcome, b.rank_first, b.rank_second, p.name, b.run_id, b.result, b.frames, " \
+  "b.score, b.hit_points, b.submitted"
+#define BOARD_ENTRY_TABLES "bests b JOIN players p ON p.id = b.player_id"
+// A page of a level's board ($1): the names on it found in the index alone, however far down it
+// starts ($3), then their entries.
+#define BOARD_PAGE                                                                              \
+  "SELECT " BOARD_ENTRY_COLUMNS                                                                 \
+  " FROM (SELECT player_id FROM bests WHERE level = $1"                                         \
+  " ORDER BY rank_outcome, rank_first, rank_second, submitted, run_id LIMIT $2 OFFSET $3) page" \
+  " JOIN bests b ON b.level = $1 AND b.player_id = page.player_id"                              \
+  " JOIN players p ON p.id = b.player_id"                                                       \
+  " ORDER BY b.rank_outcome, b.rank_first, b.rank_second, b.submitted, b.run_id"
 
 BoardEntry BoardEntryOf(const SqlRows& rows, size_t row, RankKey& key) {
   key = {rows.Number(row, 0), rows.Number(row, 1), rows.Number(row, 2)};
@@ -128,7 +142,7 @@ auto Store::InTransaction(bool read, Work work) {
     sql_->BeginWrite();
   try {
     auto result = work();
-    sql_->Script("COMMIT");
+    sql_->Commit();
     return result;
   } catch (...) {
     sql_->Rollback();
@@ -170,7 +184,7 @@ void Store::Migrate() {
       sql_->Script(steps[step]);
       sql_->Run("UPDATE schema_version SET version = $1", {step + 1});
     }
-    sql_->Script("COMMIT");
+    sql_->Commit();
   } catch (...) {
     sql_->Rollback();
     throw;
@@ -180,11 +194,19 @@ void Store::Migrate() {
 void Store::Ping() { sql_->Run("SELECT 1"); }
 
 int64_t Store::RankOf(const std::string& level, int64_t playerId, const RankKey& key) {
-  const SqlRows ahead = sql_->Run(
-      "SELECT COUNT(*) FROM bests WHERE level = $1 AND player_id <> $2 AND"
-      " (rank_outcome, rank_first, rank_second) < ($3, $4, $5)",
-      {level, playerId, key.outcome, key.first, key.second});
-  return ahead.Number(0, 0) + 1;
+  // The entries ahead, counted in the index alone, less the name's own best if it is one.
+  const int64_t ahead = sql_->Run(
+                                "SELECT COUNT(*) FROM bests WHERE level = $1 AND"
+                                " (rank_outcome, rank_first, rank_second) < ($2, $3, $4)",
+                                {level, key.outcome, key.first, key.second})
+                            .Number(0, 0);
+  const SqlRows own = sql_->Run(
+      "SELECT rank_outcome, rank_first, rank_second FROM bests"
+      " WHERE level = $1 AND player_id = $2",
+      {level, playerId});
+  const bool ownAhead =
+      !own.Empty() && RankKey{own.Number(0, 0), own.Number(0, 1), own.Number(0, 2)} < key;
+  return ahead - (ownAhead ? 1 : 0) + 1;
 }
 
 SentAnswer Store::Resent(int64_t runId, int64_t runPlayer, int64_t playerId) {
@@ -272,22 +294,27 @@ SentAnswer Store::AddOne(const NewRun& run) {
   answer.level = run.level;
   answer.result = run.result;
 
+  const std::string words = RunEndWords(run.result.end);
   const bool newOnBoard =
       !sql_->Run(
-               "INSERT INTO bests (level, player_id, run_id, rank_outcome,"
-               " rank_first, rank_second, submitted)"
-               " VALUES ($1, $2, $3, $4, $5, $6, $7)"
+               "INSERT INTO bests (level, player_id, run_id, rank_outcome, rank_first,"
+               " rank_second, submitted, result, frames, score, hit_points)"
+               " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
                " ON CONFLICT (level, player_id) DO NOTHING RETURNING run_id",
-               {run.level, playerId, answer.id, key.outcome, key.first, key.second, run.submitted})
+               {run.level, playerId, answer.id, key.outcome, key.first, key.second, run.submitted,
+                words, run.result.playFrames, int64_t{run.result.score},
+                int64_t{run.result.hitPoints}})
            .Empty();
   answer.personalBest =
       newOnBoard ||
       !sql_->Run(
                "UPDATE bests SET run_id = $3, rank_outcome = $4, rank_first = $5,"
-               " rank_second = $6, submitted = $7"
-               " WHERE level = $1 AND player_id = $2"
+               " rank_second = $6, submitted = $7, result = $8, frames = $9, score = $10,"
+               " hit_points = $11 WHERE level = $1 AND player_id = $2"
                " AND (rank_outcome, rank_first, rank_second) > ($4, $5, $6) RETURNING run_id",
-               {run.level, playerId, answer.id, key.outcome, key.first, key.second, run.submitted})
+               {run.level, playerId, answer.id, key.outcome, key.first, key.second, run.submitted,
+                words, run.result.playFrames, int64_t{run.result.score},
+                int64_t{run.result.hitPoints}})
            .Empty();
   sql_->Run(
       "INSERT INTO level_counts (level, runs, players) VALUES ($1, 1, $2)"
@@ -320,10 +347,7 @@ BoardPage Store::Board(const std::string& level, int64_t limit, int64_t offset,
     BoardPage page;
     const SqlRows counts = sql_->Run("SELECT players FROM level_counts WHERE level = $1", {level});
     page.total = counts.Empty() ? 0 : counts.Number(0, 0);
-    const SqlRows rows =
-        sql_->Run("SELECT " BOARD_ENTRY_COLUMNS " FROM " BOARD_ENTRY_TABLES
-                  " WHERE b.level = $1 ORDER BY " BOARD_ORDER " LIMIT $2 OFFSET $3",
-                  {level, limit, offset});
+    const SqlRows rows = sql_->Run(BOARD_PAGE, {level, limit, offset});
     auto ahead = [&](const RankKey& key) {
       return sql_
           ->Run(
@@ -363,9 +387,7 @@ LevelSummary Store::Summary(const std::string& level) {
       summary.runs = counts.Number(0, 0);
       summary.players = counts.Number(0, 1);
     }
-    const SqlRows top = sql_->Run("SELECT " BOARD_ENTRY_COLUMNS " FROM " BOARD_ENTRY_TABLES
-                                  " WHERE b.level = $1 ORDER BY " BOARD_ORDER " LIMIT 1",
-                                  {level});
+    const SqlRows top = sql_->Run(BOARD_PAGE, {level, 1, 0});
     if (!top.Empty()) {
       RankKey key;
       summary.best = BoardEntryOf(top, 0, key);
@@ -410,16 +432,18 @@ void Store::RecomputeBest(const std::string& level, int64_t playerId) {
                             {level, playerId})
                         .Empty();
   const SqlRows best = sql_->Run(
-      "SELECT id, rank_outcome, rank_first, rank_second, submitted FROM runs"
-      " WHERE level = $1 AND player_id = $2 AND removed = 0 AND legacy = 0"
+      "SELECT id, rank_outcome, rank_first, rank_second, submitted, result, frames, score,"
+      " hit_points FROM runs WHERE level = $1 AND player_id = $2 AND removed = 0 AND legacy = 0"
       " ORDER BY rank_outcome, rank_first, rank_second, submitted, id LIMIT 1",
       {level, playerId});
   if (!best.Empty())
     sql_->Run(
         "INSERT INTO bests (level, player_id, run_id, rank_outcome, rank_first, rank_second,"
-        " submitted) VALUES ($1, $2, $3, $4, $5, $6, $7)",
+        " submitted, result, frames, score, hit_points)"
+        " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
         {level, playerId, best.Number(0, 0), best.Number(0, 1), best.Number(0, 2),
-         best.Number(0, 3), best.Number(0, 4)});
+         best.Number(0, 3), best.Number(0, 4), best.Text(0, 5), best.Number(0, 6),
+         best.Number(0, 7), best.Number(0, 8)});
   const int64_t change = (best.Empty() ? 0 : 1) - (had ? 1 : 0);
   if (change != 0)
     sql_->Run("UPDATE level_counts SET players = players + $2 WHERE level = $1", {level, change});

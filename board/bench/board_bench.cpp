@@ -175,7 +175,9 @@ int Fill(const std::string& db, int count, int names, int batch) {
   const auto start = Clock::now();
   int kept = 0, made = 0, commits = 0;
   double storing = 0;
-  for (uint64_t seed = 1; made < count; ++seed) {
+  // Seeds of their own, so that no run is one the sending benchmark sent (seed 1), nor one of
+  // another fill.
+  for (uint64_t seed = 1'000'000 + static_cast<uint64_t>(count) * 7 + names; made < count; ++seed) {
     const std::vector<std::string> runs = GenuineRuns(".", std::min(count - made, 1000), seed);
     std::vector<NewRun> adds;
     for (const std::string& text : runs) {
@@ -207,10 +209,11 @@ int Fill(const std::string& db, int count, int names, int batch) {
     }
     storing += std::chrono::duration<double>(Clock::now() - storeStart).count();
   }
-  std::printf("%d runs kept over %d names in %.1f s; the store's part: %.2f s, %d commits of %d:"
-              " %.0f runs a second, %.0f commits a second\n",
-              kept, names, std::chrono::duration<double>(Clock::now() - start).count(), storing,
-              commits, batch, kept / storing, commits / storing);
+  std::printf(
+      "%d runs kept over %d names in %.1f s; the store's part: %.2f s, %d commits of %d:"
+      " %.0f runs a second, %.0f commits a second\n",
+      kept, names, std::chrono::duration<double>(Clock::now() - start).count(), storing, commits,
+      batch, kept / storing, commits / storing);
   return 0;
 }
 

@@ -66,13 +66,14 @@ StartBoard
 before=$(Cpu "$board_pid")
 /usr/bin/time -f "the sender: %U s user, %S s system" "$bench" send "$url" runs 32 1000
 after=$(Cpu "$board_pid")
-echo "the board: $(echo "$after - $before" | bc) s of CPU for the runs"
+echo "the board: $(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.2f", a - b }') s of CPU for the runs"
 verify_sum=$(Metric tessarun_board_verify_seconds_sum)
 verify_count=$(Metric tessarun_board_verify_seconds_count)
 store_sum=$(Metric tessarun_board_store_seconds_sum)
 store_count=$(Metric tessarun_board_store_seconds_count)
-echo "verifying: $(echo "scale=2; 1000 * $verify_sum / $verify_count" | bc) ms a run ($verify_count runs);" \
-  "the store: $(echo "scale=2; 1000 * $store_sum / $store_count" | bc) ms a call ($store_count calls)"
+Per() { awk -v s="$1" -v n="$2" 'BEGIN { printf "%.2f", 1000 * s / n }'; }
+echo "verifying: $(Per "$verify_sum" "$verify_count") ms a run ($verify_count runs);" \
+  "the store: $(Per "$store_sum" "$store_count") ms a call ($store_count calls)"
 
 echo "== Board reads: wrk, 2 threads, 64 connections, 10 s, the first page of $count runs' board"
 wrk -t2 -c64 -d10s --latency "$url/api/levels/$level/board" | grep -E "Requests/sec|^ +(50|99)%"
