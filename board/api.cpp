@@ -244,7 +244,30 @@ std::optional<Response> Api::BeforeBody(const Request& request) {
   return answer;
 }
 
-void Api::Read(std::function<Response(Store&)> work, std::function<void(Response)> reply) {
+void Api::Read(std::function<Response(Store&)> work, std::function<void(Response)> reply,
+               const std::string& cacheKey) {
+  if (readsInline_ && !cacheKey.empty()) {
+    const uint64_t generation = committer_->Generation();
+    const auto now = std::chrono::steady_clock::now();
+    {
+      std::lock_guard lock(cacheMutex_);
+      auto found = cache_.find(cacheKey);
+      if (found != cache_.end() && found->second.generation == generation &&
+          now - found->second.read < std::chrono::seconds(1))
+        return reply(found->second.response);
+    }
+    return Read(
+        std::move(work),
+        [this, cacheKey, generation, now, reply](Response response) {
+          if (response.status == 200) {
+            std::lock_guard lock(cacheMutex_);
+            if (cache_.size() >= 10'000) cache_.clear();
+            cache_[cacheKey] = {generation, now, response};
+          }
+          reply(std::move(response));
+        },
+        "");
+  }
   if (readsInline_) {
     // A SQLite read is a few microseconds on a file no writer blocks (WAL): done on the
     // connection's own thread, it costs no hand-over between threads.
@@ -339,9 +362,10 @@ void Api::Handle(Request request, std::function<void(Response)> reply) {
     const bool admin =
         !keyHash.empty() && !adminKeyHash_.empty() && SameKeyHash(keyHash, adminKeyHash_);
     return Read(
-        [id, keyHash, admin](Store& store) {
+        [this, id, keyHash, admin](Store& store) {
           switch (store.Remove(id, keyHash, admin)) {
             case Removal::Removed:
+              committer_->Changed();
               std::fprintf(stderr, "tessarun-board: run %lld removed%s\n",
                            static_cast<long long>(id), admin ? " by the admin key" : "");
               return Text(204, "");
@@ -373,7 +397,7 @@ void Api::Handle(Request request, std::function<void(Response)> reply) {
           }
           return Json(200, levels);
         },
-        later());
+        later(), request.target);
   }
 
   if (path.starts_with("/api/levels/")) {
@@ -419,7 +443,7 @@ void Api::Handle(Request request, std::function<void(Response)> reply) {
                             {"entries", entries},
                             {"you", page.you ? EntryJson(*page.you) : json(nullptr)}});
         },
-        later());
+        later(), request.target);
   }
 
   if (path == "/healthz") {

@@ -17,10 +17,13 @@
 // SQLite file, a few microseconds that no writer blocks, run where the request was read.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,7 +82,8 @@ class Api {
   struct Sending;
   void SendRun(Request request, std::function<void(Response)> reply);
   void Played(std::shared_ptr<Sending> sending);
-  void Read(std::function<Response(Store&)> work, std::function<void(Response)> reply);
+  void Read(std::function<Response(Store&)> work, std::function<void(Response)> reply,
+            const std::string& cacheKey = "");
   std::string ClientAddress(const Request& request) const;
 
   const BoardOptions& options_;
@@ -90,6 +94,15 @@ class Api {
   Metrics metrics_;
   RateLimit addressLimit_, nameLimit_;
   std::vector<std::unique_ptr<Store>> readerStores_;
+  // The board's pages as last read from a SQLite store, which this process alone writes: good
+  // until its next commit or removal, and for a second at most (a --reverify beside it).
+  struct Cached {
+    uint64_t generation;
+    std::chrono::steady_clock::time_point read;
+    Response response;
+  };
+  std::mutex cacheMutex_;
+  std::unordered_map<std::string, Cached> cache_;
   // Declared last: ended first, each finishing its queue while the rest still stands.
   std::unique_ptr<Committer> committer_;
   std::unique_ptr<Workers> verifiers_, readers_;

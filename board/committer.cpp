@@ -52,6 +52,11 @@ void Committer::Write() {
     try {
       if (!store) store = Store::Connect(db_);
       answers = store->Add(runs);
+      for (const SentAnswer& answer : answers)
+        if (answer.sent == Sent::Added) {
+          Changed();
+          break;
+        }
     } catch (const StoreError& error) {
       failure = error.what();
       std::fprintf(stderr, "tessarun-board: %zu run(s) not kept: %s\n", runs.size(),

@@ -5,6 +5,7 @@
 // run in it, and none of them is kept.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -30,6 +31,11 @@ class Committer {
 
   void Add(NewRun run, Done done);
 
+  // Counts the commits that kept a run: a page read before the count changed may be out of date.
+  uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
+  // Something else changed the store (a run removed).
+  void Changed() { generation_.fetch_add(1, std::memory_order_acq_rel); }
+
  private:
   void Write();
 
@@ -40,5 +46,6 @@ class Committer {
   std::condition_variable ready_;
   std::deque<std::pair<NewRun, Done>> queue_;
   bool ending_ = false;
+  std::atomic<uint64_t> generation_{0};
   std::thread thread_;
 };

@@ -44,7 +44,7 @@ std::vector<std::string> GenuineRuns(const std::string& folder, int count, uint6
   const uint8_t space = SpaceBit();
   std::mt19937_64 random(seed);
   std::uniform_int_distribution<size_t> frame(0, solved.route.size() - 1);
-  std::uniform_int_distribution<int> presses(1, 6);
+  std::uniform_int_distribution<int> presses(2, 8);
   std::set<std::string> made;
   std::vector<std::string> runs;
   while (static_cast<int>(runs.size()) < count) {
