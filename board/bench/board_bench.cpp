@@ -4,10 +4,12 @@
 //   tessarun-board-bench runs DIR COUNT [SEED]
 //       writes COUNT genuine runs (board/bench/genuine_runs.h) of the level in the working
 //       directory into DIR, as 1.run, 2.run, ...
-//   tessarun-board-bench send URL DIR CLIENTS NAMES
+//   tessarun-board-bench send URL DIR CLIENTS NAMES [ROUNDS]
 //       sends every run in DIR to the board at URL (http://127.0.0.1:8080) over CLIENTS
 //       kept-alive connections, each run under one of NAMES names (with its key once taken),
-//       and prints the runs a second, the answers' p50 and p99, and the statuses
+//       and prints the runs a second, the answers' p50 and p99, and the statuses; ROUNDS times
+//       (a run sent again is answered 200 from the store, without being played: what the rest
+//       of the way costs)
 //   tessarun-board-bench fill DB COUNT NAMES [BATCH]
 //       keeps COUNT genuine runs in the store DB through the store's own writing, as the
 //       board's writer keeps them, spread over NAMES names: a store as full as a board's after
@@ -49,7 +51,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: tessarun-board-bench runs DIR COUNT [SEED]\n"
-               "   or: tessarun-board-bench send URL DIR CLIENTS NAMES\n"
+               "   or: tessarun-board-bench send URL DIR CLIENTS NAMES [ROUNDS]\n"
                "   or: tessarun-board-bench fill DB COUNT NAMES [BATCH]\n"
                "   or: tessarun-board-bench idle URL COUNT SECONDS\n");
   return 2;
@@ -89,7 +91,7 @@ double Percentile(std::vector<double> values, double fraction) {
   return values[std::min(values.size() - 1, static_cast<size_t>(fraction * values.size()))];
 }
 
-int Send(const std::string& url, const std::string& dir, int clients, int names) {
+int Send(const std::string& url, const std::string& dir, int clients, int names, int rounds) {
   std::string host, port;
   if (!HostPort(url, host, port)) return Usage();
   std::vector<std::string> runs;
@@ -98,12 +100,13 @@ int Send(const std::string& url, const std::string& dir, int clients, int names)
     if (entry.path().extension() == ".run" && ReadWholeFile(entry.path().string(), bytes, why))
       runs.push_back(std::move(bytes));
   }
-  std::atomic<size_t> next{0};
   std::mutex mutex;
   std::map<std::string, std::string> keys;  // name -> key, once taken
+  std::atomic<bool> failed{false};
+  for (int round = 1; round <= rounds; ++round) {
+  std::atomic<size_t> next{0};
   std::map<int, int> statuses;
   std::vector<double> seconds;
-  std::atomic<bool> failed{false};
   const auto start = Clock::now();
   std::vector<std::thread> threads;
   for (int c = 0; c < clients; ++c)
@@ -156,12 +159,15 @@ int Send(const std::string& url, const std::string& dir, int clients, int names)
     });
   for (std::thread& thread : threads) thread.join();
   const double total = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("%zu runs sent over %d connections in %.2f s: %.1f runs a second\n", seconds.size(),
-              clients, total, seconds.size() / total);
+  std::printf("%s%zu runs sent over %d connections in %.2f s: %.1f runs a second\n",
+              round > 1 ? "again, each run as before: " : "", seconds.size(), clients, total,
+              seconds.size() / total);
   std::printf("answer times: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
               Percentile(seconds, 0.5) * 1e3, Percentile(seconds, 0.99) * 1e3,
               Percentile(seconds, 1.0) * 1e3);
   for (const auto& [status, count] : statuses) std::printf("status %d: %d\n", status, count);
+  std::fflush(stdout);
+  }
   return failed ? 1 : 0;
 }
 
@@ -243,8 +249,9 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[0] == "runs")
       return WriteRuns(args[1], std::atoi(args[2].c_str()),
                        args.size() > 3 ? std::strtoull(args[3].c_str(), nullptr, 10) : 1);
-    if (args.size() == 5 && args[0] == "send")
-      return Send(args[1], args[2], std::atoi(args[3].c_str()), std::atoi(args[4].c_str()));
+    if ((args.size() == 5 || args.size() == 6) && args[0] == "send")
+      return Send(args[1], args[2], std::atoi(args[3].c_str()), std::atoi(args[4].c_str()),
+                  args.size() == 6 ? std::max(1, std::atoi(args[5].c_str())) : 1);
     if ((args.size() == 4 || args.size() == 5) && args[0] == "fill")
       return Fill(args[1], std::atoi(args[2].c_str()), std::atoi(args[3].c_str()),
                   args.size() == 5 ? std::max(1, std::atoi(args[4].c_str())) : 500);

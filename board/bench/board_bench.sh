@@ -4,7 +4,8 @@
 #   - runs sent: genuine 9-second winning runs, each one different (board/bench/genuine_runs.h),
 #     sent by 32 kept-alive connections; runs verified and durably stored a second, the answers'
 #     p50 and p99, the board's CPU beside the sender's, and what verifying and storing took
-#     (from the board's /metrics);
+#     (from the board's /metrics); then the same runs again, answered 200 from the store
+#     without being played: all the way but the play;
 #   - the store alone: durable commits a second, one run a commit and 64;
 #   - board reads: wrk at 64 connections, requests a second and p99; then again with 100,000
 #     runs stored;
@@ -64,9 +65,11 @@ echo "== The board on $kind, $(nproc) cores: $(uname -r)"
 "$bench" runs runs "$count" 1
 StartBoard
 before=$(Cpu "$board_pid")
-/usr/bin/time -f "the sender: %U s user, %S s system" "$bench" send "$url" runs 32 1000
+# Twice: the second time each run is answered 200 from the store without being played, which
+# shows what all the rest of the way costs.
+/usr/bin/time -f "the sender: %U s user, %S s system" "$bench" send "$url" runs 32 1000 2
 after=$(Cpu "$board_pid")
-echo "the board: $(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.2f", a - b }') s of CPU for the runs"
+echo "the board: $(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.2f", a - b }') s of CPU for both"
 verify_sum=$(Metric tessarun_board_verify_seconds_sum)
 verify_count=$(Metric tessarun_board_verify_seconds_count)
 store_sum=$(Metric tessarun_board_store_seconds_sum)
