@@ -104,7 +104,6 @@ int Send(const std::string& url, const std::string& dir, int clients, int names,
   std::map<std::string, std::string> keys;  // name -> key, once taken
   std::atomic<bool> failed{false};
   for (int round = 1; round <= rounds; ++round) {
-  std::atomic<size_t> next{0};
   std::map<int, int> statuses;
   std::vector<double> seconds;
   const auto start = Clock::now();
@@ -117,11 +116,12 @@ int Send(const std::string& url, const std::string& dir, int clients, int names,
         beast::tcp_stream stream(io);
         stream.connect(resolver.resolve(host, port));
         beast::flat_buffer buffer;
-        for (size_t i = next++; i < runs.size(); i = next++) {
-          // Each client sends under its own names, so a name's first run (taking it) is
-          // answered before that name's next is sent.
-          const std::string name =
-              "Bench " + std::to_string(c) + "-" + std::to_string(i % std::max(1, names / clients));
+        for (size_t i = c; i < runs.size(); i += clients) {
+          // Client c sends the runs i with i % clients == c, each under the name
+          // i % names: with names a multiple of clients, each name is one client's, so a name's
+          // first run (taking it) is answered before its next is sent, and a run goes under the
+          // same name every round.
+          const std::string name = "Bench " + std::to_string(i % std::max(clients, names));
           http::request<http::string_body> request(http::verb::post, "/api/runs", 11);
           request.set(http::field::host, host);
           request.set(http::field::content_type, "text/plain");

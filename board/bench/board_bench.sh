@@ -67,7 +67,7 @@ StartBoard
 before=$(Cpu "$board_pid")
 # Twice: the second time each run is answered 200 from the store without being played, which
 # shows what all the rest of the way costs.
-/usr/bin/time -f "the sender: %U s user, %S s system" "$bench" send "$url" runs 32 1000 2
+/usr/bin/time -f "the sender: %U s user, %S s system" "$bench" send "$url" runs 32 1024 2
 after=$(Cpu "$board_pid")
 echo "the board: $(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.2f", a - b }') s of CPU for both"
 verify_sum=$(Metric tessarun_board_verify_seconds_sum)
@@ -97,8 +97,11 @@ echo "== The store alone: durable commits"
 "$bench" fill "$db" 500 100 1
 "$bench" fill "$db" 5000 1000 64
 
-echo "== 100,000 runs stored, over 10,000 names"
-"$bench" fill "$db" 100000 10000 500
+# TESSARUN_BOARD_FILL=0 leaves this part out (on PostgreSQL it takes a while).
+fill=${TESSARUN_BOARD_FILL:-100000}
+[[ $fill -gt 0 ]] || exit 0
+echo "== $fill runs stored, over $((fill / 10)) names"
+"$bench" fill "$db" "$fill" $((fill / 10)) 500
 StartBoard
 echo "first page:"
 wrk -t2 -c64 -d10s --latency "$url/api/levels/$level/board" | grep -E "Requests/sec|^ +(50|99)%"
