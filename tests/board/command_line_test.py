@@ -10,6 +10,8 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 from board_harness import Board, Failures, genuine_runs, level_folder
 
@@ -109,8 +111,31 @@ with Board(build, db, '--site', site, cwd=level) as board:
     t.equal(board.process.wait(30), 0, 'SIGINT: status 0')
     t.check(board.log().endswith('tessarun-board: stopped\n'), f'stopped: {board.log()!r}')
 
+# SIGTERM while a run is being played: it is answered, and kept, before the board exits 0.
+runs = genuine_runs(build, source, 4, seed=5)
+with Board(build, db, cwd=level) as board:
+    answer = {}
+
+    def send():
+        try:
+            answer.update(zip(('status', 'body', 'headers'), board.send(runs[3], 'In flight')))
+        except OSError as error:
+            answer['status'] = f'no answer: {error}'
+
+    sending = threading.Thread(target=send)
+    sending.start()
+    time.sleep(0.1)  # sent, and being played: a play takes a fifth of a second or more
+    board.process.send_signal(signal.SIGTERM)
+    sending.join()
+    t.equal(board.process.wait(30), 0, 'SIGTERM with a run in flight: status 0')
+    t.equal(answer.get('status'), 201, 'the run in flight is answered')
+with Board(build, db, cwd=level) as board:
+    status, info, _ = board.json('GET', f"/api/runs/{(answer.get('body') or {}).get('id', 0)}/info")
+    t.equal((status, (info or {}).get('name')), (200, 'In flight'), 'and kept')
+    board.stop()
+runs = runs[:3]
+
 # --reverify: a run that held when it came, and no longer does with this build, becomes legacy.
-runs = genuine_runs(build, source, 3, seed=5)
 with Board(build, db, cwd=level) as board:
     ids = [board.send(run, f'Legacy {i}')[1]['id'] for i, run in enumerate(runs)]
     level_id = board.json('GET', '/api/levels')[1][0]['id']
@@ -126,7 +151,8 @@ done = subprocess.run([program, '--reverify', '--db', db], cwd=level, capture_ou
 t.equal(done.returncode, 1, '--reverify with a run that no longer holds: status 1')
 t.check(re.search(rf'^run {ids[1]}: legacy: won in \d+ frames .*, but the run says', done.stdout,
                   re.M), f'--reverify names the run: {done.stdout!r}')
-t.check(f'{len(runs)} run(s) played again, 1 no longer hold' in done.stdout, done.stdout)
+stored = len(runs) + 1  # and the run kept in flight
+t.check(f'{stored} run(s) played again, 1 no longer hold' in done.stdout, done.stdout)
 with Board(build, db, cwd=level) as board:
     status, legacy, _ = board.json('GET', f'/api/levels/{level_id}/legacy')
     t.equal([r['id'] for r in legacy['runs']], [ids[1]], 'shown apart')
@@ -136,7 +162,7 @@ with Board(build, db, cwd=level) as board:
     board.stop()
 done = subprocess.run([program, '--reverify', '--db', db], cwd=level, capture_output=True,
                       text=True, timeout=120)
-t.equal((done.returncode, done.stdout), (0, f'{len(runs) - 1} run(s) played again, 0 no longer hold\n'),
+t.equal((done.returncode, done.stdout), (0, f'{stored - 1} run(s) played again, 0 no longer hold\n'),
         '--reverify again: the legacy run is left as it is')
 
 sys.exit(t.end('command_line_test'))
