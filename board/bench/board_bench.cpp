@@ -104,69 +104,69 @@ int Send(const std::string& url, const std::string& dir, int clients, int names,
   std::map<std::string, std::string> keys;  // name -> key, once taken
   std::atomic<bool> failed{false};
   for (int round = 1; round <= rounds; ++round) {
-  std::map<int, int> statuses;
-  std::vector<double> seconds;
-  const auto start = Clock::now();
-  std::vector<std::thread> threads;
-  for (int c = 0; c < clients; ++c)
-    threads.emplace_back([&, c] {
-      try {
-        net::io_context io;
-        tcp::resolver resolver(io);
-        beast::tcp_stream stream(io);
-        stream.connect(resolver.resolve(host, port));
-        beast::flat_buffer buffer;
-        for (size_t i = c; i < runs.size(); i += clients) {
-          // Client c sends the runs i with i % clients == c, each under the name
-          // i % names: with names a multiple of clients, each name is one client's, so a name's
-          // first run (taking it) is answered before its next is sent, and a run goes under the
-          // same name every round.
-          const std::string name = "Bench " + std::to_string(i % std::max(clients, names));
-          http::request<http::string_body> request(http::verb::post, "/api/runs", 11);
-          request.set(http::field::host, host);
-          request.set(http::field::content_type, "text/plain");
-          std::string encoded;
-          for (char ch : name) encoded += ch == ' ' ? std::string("%20") : std::string(1, ch);
-          request.set("Tessarun-Name", encoded);
-          {
+    std::map<int, int> statuses;
+    std::vector<double> seconds;
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+      threads.emplace_back([&, c] {
+        try {
+          net::io_context io;
+          tcp::resolver resolver(io);
+          beast::tcp_stream stream(io);
+          stream.connect(resolver.resolve(host, port));
+          beast::flat_buffer buffer;
+          for (size_t i = c; i < runs.size(); i += clients) {
+            // Client c sends the runs i with i % clients == c, each under the name
+            // i % names: with names a multiple of clients, each name is one client's, so a name's
+            // first run (taking it) is answered before its next is sent, and a run goes under the
+            // same name every round.
+            const std::string name = "Bench " + std::to_string(i % std::max(clients, names));
+            http::request<http::string_body> request(http::verb::post, "/api/runs", 11);
+            request.set(http::field::host, host);
+            request.set(http::field::content_type, "text/plain");
+            std::string encoded;
+            for (char ch : name) encoded += ch == ' ' ? std::string("%20") : std::string(1, ch);
+            request.set("Tessarun-Name", encoded);
+            {
+              std::lock_guard lock(mutex);
+              if (auto key = keys.find(name); key != keys.end())
+                request.set(http::field::authorization, "Bearer " + key->second);
+            }
+            request.body() = runs[i];
+            request.prepare_payload();
+            const auto sent = Clock::now();
+            http::write(stream, request);
+            http::response<http::string_body> response;
+            http::read(stream, buffer, response);
+            const double took = std::chrono::duration<double>(Clock::now() - sent).count();
             std::lock_guard lock(mutex);
-            if (auto key = keys.find(name); key != keys.end())
-              request.set(http::field::authorization, "Bearer " + key->second);
+            seconds.push_back(took);
+            ++statuses[response.result_int()];
+            if (response.result_int() == 201) {
+              const auto body = nlohmann::json::parse(response.body(), nullptr, false);
+              if (body.contains("key")) keys[name] = body["key"];
+            }
+            if (!response.keep_alive()) {
+              stream.close();
+              stream.connect(resolver.resolve(host, port));
+            }
           }
-          request.body() = runs[i];
-          request.prepare_payload();
-          const auto sent = Clock::now();
-          http::write(stream, request);
-          http::response<http::string_body> response;
-          http::read(stream, buffer, response);
-          const double took = std::chrono::duration<double>(Clock::now() - sent).count();
-          std::lock_guard lock(mutex);
-          seconds.push_back(took);
-          ++statuses[response.result_int()];
-          if (response.result_int() == 201) {
-            const auto body = nlohmann::json::parse(response.body(), nullptr, false);
-            if (body.contains("key")) keys[name] = body["key"];
-          }
-          if (!response.keep_alive()) {
-            stream.close();
-            stream.connect(resolver.resolve(host, port));
-          }
+        } catch (const std::exception& error) {
+          std::fprintf(stderr, "a client failed: %s\n", error.what());
+          failed = true;
         }
-      } catch (const std::exception& error) {
-        std::fprintf(stderr, "a client failed: %s\n", error.what());
-        failed = true;
-      }
-    });
-  for (std::thread& thread : threads) thread.join();
-  const double total = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("%s%zu runs sent over %d connections in %.2f s: %.1f runs a second\n",
-              round > 1 ? "again, each run as before: " : "", seconds.size(), clients, total,
-              seconds.size() / total);
-  std::printf("answer times: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
-              Percentile(seconds, 0.5) * 1e3, Percentile(seconds, 0.99) * 1e3,
-              Percentile(seconds, 1.0) * 1e3);
-  for (const auto& [status, count] : statuses) std::printf("status %d: %d\n", status, count);
-  std::fflush(stdout);
+      });
+    for (std::thread& thread : threads) thread.join();
+    const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("%s%zu runs sent over %d connections in %.2f s: %.1f runs a second\n",
+                round > 1 ? "again, each run as before: " : "", seconds.size(), clients, total,
+                seconds.size() / total);
+    std::printf("answer times: p50 %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                Percentile(seconds, 0.5) * 1e3, Percentile(seconds, 0.99) * 1e3,
+                Percentile(seconds, 1.0) * 1e3);
+    for (const auto& [status, count] : statuses) std::printf("status %d: %d\n", status, count);
+    std::fflush(stdout);
   }
   return failed ? 1 : 0;
 }
