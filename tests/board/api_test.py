@@ -145,7 +145,8 @@ with store(kind) as db, Board(build, db, '--admin-key-file', os.path.join(work, 
         ('the same run, with the key', runs[0], 'Ann', ann_key, 200, first['id']),
         ('the same run, without the key', runs[0], 'Ann', None, 403, None),
         ('the same run, with a wrong key', runs[0], 'Ann', 'f' * 64, 403, None),
-        ('a new run, with a wrong key', runs[1], 'Ann', ann_key[:-1] + '0', 403, None),
+        ('a new run, with a key one digit off', runs[1], 'Ann',
+         ann_key[:-1] + ('1' if ann_key[-1] == '0' else '0'), 403, None),
         ("Ann's run under another name", runs[0], 'Bob', None, 409, None),
     ]
     for label, run, name, key, wanted, wanted_id in sends:
