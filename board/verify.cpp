@@ -38,11 +38,11 @@ struct LevelFolders : std::map<std::string, fs::path> {
 fs::path LevelFolder(const BoardLevel& level) {
   auto found = levelFolders.find(level.id);
   if (found != levelFolders.end()) return found->second;
-  char made[] = "/tmp/tessarun-board-level-XXXXXX";
-  if (!mkdtemp(made))
+  std::string made = (fs::temp_directory_path() / "tessarun-board-level-XXXXXX").string();
+  if (!mkdtemp(made.data()))
     throw std::runtime_error(std::string("cannot make a folder for a level: ") +
                              std::strerror(errno));
-  const fs::path folder = made;
+  const fs::path folder = made.c_str();
   std::string why;
   if (!WriteFileWhole((folder / "map.csv").string(), level.mapBytes, why) ||
       !WriteFileWhole((folder / "collision.csv").string(), level.collisionBytes, why))

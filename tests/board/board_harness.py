@@ -2,6 +2,7 @@
 on a free port, an HTTP client (python's http.client), and genuine runs of a level.
 
 Every test runs the real programs over real sockets; nothing is mocked."""
+import atexit
 import contextlib
 import http.client
 import json
@@ -15,6 +16,14 @@ import time
 import urllib.parse
 
 PG_BIN = '/usr/lib/postgresql/15/bin'
+
+# Every folder a test makes lives in this one, removed when the test ends; the boards it starts
+# keep their own there too (TMPDIR), even when one is killed.
+SCRATCH = tempfile.mkdtemp(prefix='tessarun-board-test-')
+os.chmod(SCRATCH, 0o755)  # the PostgreSQL server, run as its own user, works in it too
+atexit.register(shutil.rmtree, SCRATCH, True)
+os.environ['TMPDIR'] = SCRATCH
+tempfile.tempdir = SCRATCH
 
 
 def free_port():

@@ -15,12 +15,23 @@
 
 namespace {
 
+// A SQLite file in a folder of its own, removed when the tests end.
+struct Scratch {
+  std::filesystem::path folder;
+  Scratch() {
+    std::string made = (std::filesystem::temp_directory_path() / "tessarun-store-test-XXXXXX");
+    folder = mkdtemp(made.data());
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+};
+
 std::string Database() {
   if (const char* db = std::getenv("TESSARUN_BOARD_DB")) return db;
-  static std::string path;
-  char folder[] = "/tmp/tessarun-store-test-XXXXXX";
-  if (path.empty()) path = std::string(mkdtemp(folder)) + "/board.sqlite";
-  return path;
+  static const Scratch scratch;
+  return (scratch.folder / "board.sqlite").string();
 }
 
 // A fresh store each test: the tables emptied.
