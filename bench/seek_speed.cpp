@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "files/whole_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "private_display.h"
@@ -93,9 +94,10 @@ std::optional<Run> Record(const Level& level, const std::string& file) {
   PlayGames(level, RunKeeping{"", file});
   SetFramesUnseen(0, 0);
   SetPlayback(nullptr);
-  std::string text, why;
-  if (!ReadWholeFile(file, text, why)) {
-    std::fprintf(stderr, "tessarun-seek-bench: the game kept no run: %s\n", why.c_str());
+  std::string text;
+  FileError error;
+  if (!ReadWholeFile(file, text, error)) {
+    std::fprintf(stderr, "tessarun-seek-bench: the game kept no run: %s\n", error.reason.c_str());
     return std::nullopt;
   }
   std::remove(file.c_str());

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "runs/run_keeping.h"
+#include "files/whole_file.h"
 #include "tools/replay/replay.h"
 #include "tools/replay/verify.h"
 
@@ -38,8 +38,9 @@ std::string Record(int64_t playFrames) {
   std::FILE* out = std::fopen("/dev/null", "w");
   RunReplay(*ParseReplayScript(Script(playFrames), error), out, watch);
   std::fclose(out);
-  std::string text, why;
-  ReadWholeFile(file, text, why);
+  std::string text;
+  FileError unread;
+  ReadWholeFile(file, text, unread);
   std::remove(file.c_str());
   return text;
 }

@@ -13,7 +13,7 @@
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
 #include "runs/run_file.h"
-#include "runs/sha256.h"
+#include "files/sha256.h"
 #include "shell/game.h"
 #include "stage/level_notice.h"
 #include "stage/tile_map.h"

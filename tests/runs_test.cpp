@@ -16,7 +16,7 @@
 #include "runs/best_run.h"
 #include "runs/run_file.h"
 #include "runs/run_keeping.h"
-#include "runs/sha256.h"
+#include "files/sha256.h"
 #include "support/test_folder.h"
 #include "tools/replay/replay.h"
 #include "tools/replay/verify.h"
@@ -522,7 +522,28 @@ TEST(KeepingRuns, RecordFileWrittenWholeOverTheLast) {
   const ::Run won = RunOf({RunEnd::Won, 100, 100, 10});
   KeepRun(won, LevelSha256("a", "b"), {"", (folder.path() / "mine.run").string()});
   EXPECT_EQ(ReadFile(folder.path() / "mine.run"), WriteRun(won));
-  EXPECT_FALSE(fs::exists(folder.path() / "mine.run.tmp"));
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder.path()))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);
+}
+
+// Two windows of the game keep their runs in one folder: each adds its run to what the other
+// kept, never puts back what it saw at its start.
+TEST(KeepingRuns, TwoWindowsEachAddToWhatIsThere) {
+  TestFolder folder;
+  const RunKeeping first{(folder.path() / "runs").string(), ""};
+  const RunKeeping second = first;
+  const std::string level = LevelSha256("map", "collision");
+  const fs::path best = folder.path() / "runs" / BestRunName(level);
+
+  const ::Run won = RunOf({RunEnd::Won, 100, 100, 10});
+  const ::Run lost = RunOf({RunEnd::LostByFalling, 900, 100, 11});
+  KeepRun(lost, level, second);  // the second window's first game
+  KeepRun(won, level, first);    // a win in the first window
+  KeepRun(lost, level, second);  // then a loss in the second: the win stays the best
+  EXPECT_EQ(ReadFile(best), WriteRun(won));
+  EXPECT_EQ(ReadFile(folder.path() / "runs" / "last.run"), WriteRun(lost));
 }
 
 // --- The runs kept as fixtures ----------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include "play/play_state.h"
 #include "runs/key_line.h"
 #include "runs/run_file.h"
-#include "runs/sha256.h"
+#include "files/sha256.h"
 #include "stage/collision_map.h"
 #include "support/test_folder.h"
 #include "tools/replay/replay.h"

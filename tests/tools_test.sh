@@ -230,7 +230,10 @@ expect "unknown key" 2 "bad.replay:3: unknown key 'Jump' (keys are Enter Space E
 expect "bad repeat" 2 "<stdin>:2: repeat count '*0' is not a whole number of frames" "$replay" - <<< $'# comment\nRight *0'
 expect "repeat too large" 2 "<stdin>:1: repeat count '*99999999999999999999' is too large (at most 9223372036854775807 frames)" "$replay" - <<< 'Right *99999999999999999999'
 expect "negative repeat" 2 "<stdin>:1: repeat count '*-99999999999999999999' is not a whole number of frames" "$replay" - <<< 'Right *-99999999999999999999'
-expect "missing script" 2 "tessarun-replay: cannot read nowhere.replay: No such file or directory" "$replay" nowhere.replay
+expect "missing script" 2 "nowhere.replay: cannot open it: No such file or directory" "$replay" nowhere.replay
+# A folder named as a script or a run is not an empty one.
+expect "a folder as the script" 2 "img: cannot read it: is a folder" "$replay" img
+expect "a folder as the run" 1 ".: cannot read it: is a folder" "$replay" --verify .
 header=$(printf 'frame\tgameState\tplayerX\tplayerY\tprevY\tairborne\tplayerFacingLeft\tscrollX\tbgX\tshotActive\tshotX\tshotY\tshotVelocity\tscore\thitPoint\tplayerPicture\tenemyPicture')
 expect "script runs out" 0 "$header
 $(printf '1\t1\t100\t840\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t100\t-\t-')" "$replay" - <<< '-'

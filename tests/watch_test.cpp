@@ -435,8 +435,12 @@ TEST_F(Watching, RunsThatCannotBePlayedHereAreRefusedInVerifysWords) {
   }
   headless::Reset();
   EXPECT_EQ(WatchRun({}, "missing.run"), 1);
-  EXPECT_EQ(headless::LastErrorMessage().rfind("missing.run: cannot read it: ", 0), 0u)
+  EXPECT_EQ(headless::LastErrorMessage().rfind("missing.run: cannot open it: ", 0), 0u)
       << headless::LastErrorMessage();
+  // A folder named as the run is no empty run.
+  headless::Reset();
+  EXPECT_EQ(WatchRun({}, "img"), 1);
+  EXPECT_EQ(headless::LastErrorMessage(), "img: cannot read it: is a folder");
 }
 
 TEST(WatchLine, SaysTheTimeTheFrameAndTheSpeed) {

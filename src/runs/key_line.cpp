@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "files/quoted.h"
 #include "platform/platform.h"
 
 const ReplayKey ReplayKeys[6] = {{"Enter", KeyEnter}, {"Space", KeySpace}, {"Escape", KeyEscape},
@@ -68,11 +69,11 @@ KeyLineProblem ReadKeyLine(std::string_view line, KeyRun& run) {
     auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), run.frames);
     if (error == std::errc::result_out_of_range && end == count.data() + count.size() &&
         count.front() != '-')
-      return {"repeat count '" + std::string(word.text) + "' is too large (at most " +
+      return {"repeat count " + Quoted(word.text) + " is too large (at most " +
                   std::to_string(std::numeric_limits<int64_t>::max()) + " frames)",
               word.column};
     if (error != std::errc() || end != count.data() + count.size() || run.frames < 1)
-      return {"repeat count '" + std::string(word.text) + "' is not a whole number of frames",
+      return {"repeat count " + Quoted(word.text) + " is not a whole number of frames",
               word.column};
     words.pop_back();
   }
@@ -86,8 +87,8 @@ KeyLineProblem ReadKeyLine(std::string_view line, KeyRun& run) {
         known = true;
       }
     if (!known)
-      return {"unknown key '" + std::string(word.text) +
-                  "' (keys are Enter Space Escape Left Right B, or - for none)",
+      return {"unknown key " + Quoted(word.text) +
+                  " (keys are Enter Space Escape Left Right B, or - for none)",
               word.column};
   }
   return {};

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "files/game_files.h"
-#include "runs/run_keeping.h"
-#include "runs/sha256.h"
+#include "files/sha256.h"
+#include "files/whole_file.h"
 
 namespace {
 
@@ -17,9 +17,10 @@ std::string OtherLevel(const Run& run) {
   const char* names[] = {"map.csv", "collision.csv"};
   const std::string* wanted[] = {&run.mapSha256, &run.collisionSha256};
   for (int i = 0; i < 2; ++i) {
-    std::string bytes, why;
-    if (!ReadWholeFile(GameFilePath(names[i]), bytes, why))
-      return std::string("cannot read ") + names[i] + ": " + why;
+    std::string bytes;
+    FileError error;
+    if (!ReadWholeFile(GameFilePath(names[i]), bytes, error))
+      return std::string("cannot read ") + names[i] + ": " + error.reason;
     const std::string here = Sha256Hex(bytes);
     if (here != *wanted[i])
       return std::string("played on another level: ") + names[i] + " is sha256 " +
@@ -79,14 +80,15 @@ std::string RunRefusal(const Run& run) {
   return NotLeftByAGame(run.checkpoints.front().state);
 }
 
-std::string UnreadableRunText(const std::string& name, const std::string& why) {
-  return name + ": cannot read it: " + why;
+std::string UnreadableRunText(const std::string& name, const FileError& error) {
+  return name + ": " + error.failure + ": " + error.reason;
 }
 
 std::optional<Run> ReadPlayableRun(const std::string& name, std::string& refusal) {
-  std::string text, why;
-  if (!ReadWholeFile(name, text, why)) {
-    refusal = UnreadableRunText(name, why);
+  std::string text;
+  FileError error;
+  if (!ReadWholeFile(name, text, error)) {
+    refusal = UnreadableRunText(name, error);
     return std::nullopt;
   }
   RunProblem problem;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "files/whole_file.h"
 #include "runs/run_file.h"
 
 // "" when the run can be played on the level the game finds (files/game_files.h) from its first
@@ -13,8 +14,8 @@
 // one is 0123456789ab...", or what in its first checkpoint no game leaves behind.
 std::string RunRefusal(const Run& run);
 
-// The line for a run file that cannot be read: "NAME: cannot read it: why".
-std::string UnreadableRunText(const std::string& name, const std::string& why);
+// The line for a run file that cannot be read: "NAME: cannot read it: is a folder".
+std::string UnreadableRunText(const std::string& name, const FileError& error);
 
 // The run in the file `name` (UTF-8), ready to be played here; or nothing, and in `refusal` the
 // line that says why, naming the file: "NAME: cannot read it: ...", "NAME:LINE:COLUMN: ..."

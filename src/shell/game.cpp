@@ -41,9 +41,9 @@ struct GameRuns {
   void KeepWhenDone() {
     if (!recorder.HasRun()) return;
     std::string why;
-    if (const std::optional<Run> run = recorder.Take(why))
-      KeepRun(*run, levelSha256, keeping);
-    else
+    if (const std::optional<Run> run = recorder.Take(why)) {
+      if (KeepRun(*run, levelSha256, keeping)) RunsFolderWritten();
+    } else
       std::fprintf(stderr, "tessarun: %s; the game goes on\n", why.c_str());
   }
 };

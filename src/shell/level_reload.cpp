@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "files/game_files.h"
+#include "files/sha256.h"
+#include "files/whole_file.h"
 #include "platform/platform.h"
 #include "runs/run_file.h"
-#include "runs/run_keeping.h"
-#include "runs/sha256.h"
 #include "stage/level_file.h"
 #include "stage/level_notice.h"
 #include "stage/tiled_map.h"
@@ -21,8 +21,8 @@ struct LevelReload::Files {
 namespace {
 
 // One CSV file read for a save: its numbers and bytes, or its problem added to `problems`.
-bool ReadSavedFile(const std::string& path, int maxValue, LevelNumbers& numbers,
-                   std::string& bytes, std::string& problems) {
+bool ReadSavedFile(const std::string& path, int maxValue, LevelNumbers& numbers, std::string& bytes,
+                   std::string& problems) {
   std::string problem;
   try {
     const LevelFileReader reader = ReadLevelFile(path.c_str(), maxValue, &bytes);
@@ -50,9 +50,9 @@ LevelReload::LevelReload(const std::string& tiledMap) : tiledMap_(tiledMap) {
     collisionMap_ = std::make_unique<CollisionMap>();
     mapPath_ = RequiredGameFilePath("map.csv");
     collisionPath_ = RequiredGameFilePath("collision.csv");
-    std::string why;
-    if (!ReadWholeFile(mapPath_, mapBytes_, why)) mapBytes_.clear();
-    if (!ReadWholeFile(collisionPath_, collisionBytes_, why)) collisionBytes_.clear();
+    FileError error;
+    if (!ReadWholeFile(mapPath_, mapBytes_, error)) mapBytes_.clear();
+    if (!ReadWholeFile(collisionPath_, collisionBytes_, error)) collisionBytes_.clear();
   } else {
     const TiledLevel level = LoadTiledMap(tiledMap_);
     tileMap_ = std::make_unique<TileMap>(level.map);

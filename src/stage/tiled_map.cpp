@@ -7,12 +7,13 @@
 // file.
 #include "stage/tiled_map.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <pugixml.hpp>
 #include <vector>
+
+#include "files/whole_file.h"
 
 namespace {
 
@@ -342,19 +343,9 @@ bool ReadTiledMap(std::string_view xml, TiledLevel& level, LevelProblem& problem
 }
 
 TiledLevel LoadTiledMap(const std::string& file) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) {
-    const int error = errno;
-    throw LevelFileError(file, "cannot open it", std::strerror(error));
-  }
   std::string bytes;
-  char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
-  const bool failed = std::ferror(f);
-  const int error = errno;
-  std::fclose(f);
-  if (failed) throw LevelFileError(file, "cannot read it", std::strerror(error));
+  FileError error;
+  if (!ReadWholeFile(file, bytes, error)) throw LevelFileError(file, error.failure, error.reason);
   TiledLevel level;
   LevelProblem problem;
   if (!ReadTiledMap(bytes, level, problem)) throw LevelFileError(file, problem, 0);

@@ -477,7 +477,7 @@ LevelFileCase() {
 
 echo "== level files the game cannot use"
 LevelFileCase map.csv missing "cannot open it" "No such file or directory"
-LevelFileCase collision.csv folder "cannot read it" "Is a directory"
+LevelFileCase collision.csv folder "cannot read it" "is a folder"
 if [[ $(id -u) -ne 0 ]]; then
   LevelFileCase collision.csv unreadable "cannot open it" "Permission denied"
 else

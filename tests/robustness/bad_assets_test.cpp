@@ -50,7 +50,7 @@ std::string Said(Fault fault, const fs::path& folder) {
     case Fault::Empty: return "cannot read it" + in + "the file is empty";
     case Fault::Truncated:
     case Fault::NotAFile: return "cannot read it" + in + "not a picture, or a damaged one";
-    case Fault::Folder: return "cannot read it" + in + "Is a directory";
+    case Fault::Folder: return "cannot read it" + in + "is a folder";
     case Fault::NoPermission: return "cannot read it" + in + "Permission denied";
   }
   return "";

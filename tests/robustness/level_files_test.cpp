@@ -21,8 +21,8 @@ TEST(LevelFiles, OneTheGameCannotUseEndsItBeforeTheFirstFrame) {
   const Unusable cases[] = {
       {"map.csv", false, "cannot open it in %s: No such file or directory"},
       {"collision.csv", false, "cannot open it in %s: No such file or directory"},
-      {"map.csv", true, "cannot read it in %s: Is a directory"},
-      {"collision.csv", true, "cannot read it in %s: Is a directory"},
+      {"map.csv", true, "cannot read it in %s: is a folder"},
+      {"collision.csv", true, "cannot read it in %s: is a folder"},
   };
   for (const Unusable& c : cases) {
     TestFolder folder;

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "files/game_files.h"
+#include "files/sha256.h"
 #include "files/utf8_path.h"
-#include "runs/run_keeping.h"
-#include "runs/sha256.h"
+#include "files/whole_file.h"
 #include "stage/collision_map.h"
 #include "stage/level_file.h"
 #include "stage/tiled_map.h"
@@ -420,9 +420,11 @@ bool DrawSolution(const LevelNumbers& map, const SolveResult& result, const char
 }
 
 std::string FileSha256(const char* name, bool& read) {
-  std::string bytes, why;
-  read = ReadWholeFile(name, bytes, why);
-  if (!read) std::fprintf(stderr, "%s: cannot read it: %s\n", name, why.c_str());
+  std::string bytes;
+  FileError error;
+  read = ReadWholeFile(name, bytes, error);
+  if (!read)
+    std::fprintf(stderr, "%s: %s: %s\n", name, error.failure.c_str(), error.reason.c_str());
   return Sha256Hex(bytes);
 }
 
@@ -458,9 +460,9 @@ int Solve(const SolveRequest& request) {
       const std::string collisionSha256 = FileSha256(CollisionFile.name, collisionRead);
       if (!mapRead || !collisionRead) return CannotSolve;
       const Run run = RouteRun(ground, result.route, mapSha256, collisionSha256);
-      std::string why;
-      if (!WriteFileWhole(request.out, WriteRun(run), why)) {
-        std::fprintf(stderr, "%s: cannot write it: %s\n", request.out, why.c_str());
+      FileError error;
+      if (!WriteFileWhole(request.out, WriteRun(run), error)) {
+        std::fprintf(stderr, "%s: cannot write it: %s\n", request.out, error.reason.c_str());
         return CannotSolve;
       }
       std::printf("winnable: %s\n", RunResultText(run.result).c_str());

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "files/game_files.h"
+#include "files/sha256.h"
+#include "files/whole_file.h"
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
 #include "runs/run_check.h"
-#include "runs/run_keeping.h"
 #include "runs/run_recorder.h"
-#include "runs/sha256.h"
 #include "shell/game.h"
 #include "tools/standard_output.h"
 
@@ -111,10 +111,11 @@ int VerifyRuns(int count, const char* const* names, std::FILE* out) {
   int status = 0;
   for (int i = 0; i < count; ++i) {
     const std::string name = names[i];
-    std::string text, why, line;
+    std::string text, line;
+    FileError error;
     bool verified = false;
-    if (!ReadWholeFile(name, text, why))
-      line = UnreadableRunText(name, why);
+    if (!ReadWholeFile(name, text, error))
+      line = UnreadableRunText(name, error);
     else
       line = VerifyRun(name, text, verified);
     std::fprintf(out, "%s\n", line.c_str());
