@@ -56,7 +56,7 @@ double TimeVerify(const std::string& text, std::string& line) {
   for (int i = 0; i < 3; ++i) {
     const auto start = std::chrono::steady_clock::now();
     bool verified = false;
-    line = VerifyRun("bench.run", text, verified);
+    line = VerifyRunText("bench.run", text, verified);
     seconds.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!verified) return -1;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "files/sha256.h"
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
 #include "runs/run_file.h"
-#include "files/sha256.h"
 #include "shell/game.h"
 #include "stage/level_notice.h"
 #include "stage/tile_map.h"
@@ -45,8 +45,8 @@ struct Frame {
   int32_t screen;  // the screen that drew it
   int32_t gameState, playerX, scrollX, hitPoint;
   int32_t LevelX() const { return playerX - scrollX; }  // the hero's place in the level
-  int tilesOfThree;    // cells drawn with tile 3
-  std::string notice;  // the notice's lines, '\n' between them
+  int tilesOfThree;                                     // cells drawn with tile 3
+  std::string notice;                                   // the notice's lines, '\n' between them
 };
 
 struct Save {
@@ -59,7 +59,8 @@ class LevelReloadTest : public testing::Test {
   // Plays `script` on the old level (or on the Tiled map `tiledMap` of the folder), making each
   // save at its frame.
   std::vector<Frame> PlayWithSaves(const std::string& scriptText, const std::vector<Save>& saves,
-                          const std::string& tiledMap = "", const std::string& recordFile = "") {
+                                   const std::string& tiledMap = "",
+                                   const std::string& recordFile = "") {
     if (tiledMap.empty()) {
       folder_.Write("map.csv", OldMap);
       folder_.Write("collision.csv", OldCollision);
@@ -123,12 +124,14 @@ struct InPlaySave {
 TEST_F(LevelReloadTest, ASaveInPlayStartsPlayAgainOnTheNewLevelWithinASecond) {
   const InPlaySave cases[] = {
       {"written in place",
-       {{60, [](const TestFolder& f) {
+       {{60,
+         [](const TestFolder& f) {
            f.Write("map.csv", NewMap());
            f.Write("collision.csv", NewCollision);
          }}}},
       {"written beside and renamed",
-       {{60, [](const TestFolder& f) {
+       {{60,
+         [](const TestFolder& f) {
            WriteByRename(f, "map.csv", NewMap());
            WriteByRename(f, "collision.csv", NewCollision);
          }}}},
@@ -139,7 +142,8 @@ TEST_F(LevelReloadTest, ASaveInPlayStartsPlayAgainOnTheNewLevelWithinASecond) {
            f.Write("map.csv", "");
            f.Write("collision.csv", "");
          }},
-        {100, [](const TestFolder& f) {
+        {100,
+         [](const TestFolder& f) {
            f.Write("map.csv", NewMap());
            f.Write("collision.csv", NewCollision);
          }}}},
@@ -156,7 +160,8 @@ TEST_F(LevelReloadTest, ASaveInPlayStartsPlayAgainOnTheNewLevelWithinASecond) {
       ASSERT_EQ(frame.gameState, Play) << c.name << " frame " << number;
       // The old level draws no tile 3; the new one a whole row of them (every cell is passed to
       // the drawing, on the screen or not).
-      EXPECT_EQ(frame.tilesOfThree, number > restarts[0] ? 144 : 0) << c.name << " frame " << number;
+      EXPECT_EQ(frame.tilesOfThree, number > restarts[0] ? 144 : 0)
+          << c.name << " frame " << number;
     }
     // Play began again from its start, with the hit points of a new game, and went on.
     EXPECT_EQ(frames[restarts[0] - 1].hitPoint, 100) << c.name;
@@ -166,9 +171,9 @@ TEST_F(LevelReloadTest, ASaveInPlayStartsPlayAgainOnTheNewLevelWithinASecond) {
 }
 
 TEST_F(LevelReloadTest, ASaveOnTheTitleIsPlayedByTheNextGame) {
-  const std::vector<Frame> frames = PlayWithSaves("-*120\nEnter\nRight*60\n", {{10, [](const TestFolder& f) {
-                                                                     f.Write("map.csv", NewMap());
-                                                                   }}});
+  const std::vector<Frame> frames =
+      PlayWithSaves("-*120\nEnter\nRight*60\n",
+                    {{10, [](const TestFolder& f) { f.Write("map.csv", NewMap()); }}});
   for (size_t i = 0; i < 120; ++i) EXPECT_EQ(frames[i].gameState, Title) << "frame " << i + 1;
   for (size_t i = 122; i < frames.size(); ++i) {
     ASSERT_EQ(frames[i].screen, Play) << "frame " << i + 1;
@@ -200,13 +205,12 @@ TEST_F(LevelReloadTest, ABrokenSaveShowsItsProblemWhileTheOldLevelPlaysOnUntilAS
   };
   for (const BrokenSave& c : cases) {
     const std::string file = c.file, bytes = c.bytes;
-    const std::vector<Frame> frames =
-        PlayWithSaves("-\nEnter\nRight*300\n",
-             {{60, [&](const TestFolder& f) { f.Write(file, bytes); }},
-              {180, [](const TestFolder& f) {
-                 f.Write("map.csv", NewMap());
-                 f.Write("collision.csv", NewCollision);
-               }}});
+    const std::vector<Frame> frames = PlayWithSaves(
+        "-\nEnter\nRight*300\n", {{60, [&](const TestFolder& f) { f.Write(file, bytes); }},
+                                  {180, [](const TestFolder& f) {
+                                     f.Write("map.csv", NewMap());
+                                     f.Write("collision.csv", NewCollision);
+                                   }}});
     // Shown within a second of the save, and on every frame after it until the mending save.
     int64_t shown = 0, cleared = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -231,16 +235,16 @@ TEST_F(LevelReloadTest, ABrokenSaveShowsItsProblemWhileTheOldLevelPlaysOnUntilAS
 }
 
 TEST_F(LevelReloadTest, ASaveOfTheSameLevelChangesNothing) {
-  const std::vector<Frame> frames =
-      PlayWithSaves(RunRight, {{60, [](const TestFolder& f) { WriteByRename(f, "map.csv", OldMap); }}});
+  const std::vector<Frame> frames = PlayWithSaves(
+      RunRight, {{60, [](const TestFolder& f) { WriteByRename(f, "map.csv", OldMap); }}});
   EXPECT_TRUE(Restarts(frames).empty());
   for (const Frame& frame : frames) EXPECT_EQ(frame.notice, "");
 }
 
 TEST_F(LevelReloadTest, AnotherFileOfTheFolderChangesNothing) {
-  const std::vector<Frame> frames =
-      PlayWithSaves(RunRight, {{60, [](const TestFolder& f) { f.Write("notes.txt", "ground too low"); }},
-                      {61, [](const TestFolder& f) { f.Write("map.csv~", NewMap()); }}});
+  const std::vector<Frame> frames = PlayWithSaves(
+      RunRight, {{60, [](const TestFolder& f) { f.Write("notes.txt", "ground too low"); }},
+                 {61, [](const TestFolder& f) { f.Write("map.csv~", NewMap()); }}});
   EXPECT_TRUE(Restarts(frames).empty());
   for (const Frame& frame : frames) EXPECT_EQ(frame.tilesOfThree, 0);
 }
@@ -283,11 +287,11 @@ std::string TiledMap(const std::string& mapCsv, const std::string& collisionCsv)
 TEST_F(LevelReloadTest, ASaveOfTheTiledMapIsPlayedAndAHalfWrittenOneIsRefusedUntilItIsWhole) {
   folder_.Write("level.tmx", TiledMap(OldMap, OldCollision));
   const std::string whole = TiledMap(NewMap(), NewCollision);
-  const std::vector<Frame> frames =
-      PlayWithSaves("-\nEnter\nRight*300\n",
-           {{60, [&](const TestFolder& f) { f.Write("level.tmx", whole.substr(0, 4000)); }},
-            {150, [&](const TestFolder& f) { f.Write("level.tmx", whole); }}},
-           "level.tmx");
+  const std::vector<Frame> frames = PlayWithSaves(
+      "-\nEnter\nRight*300\n",
+      {{60, [&](const TestFolder& f) { f.Write("level.tmx", whole.substr(0, 4000)); }},
+       {150, [&](const TestFolder& f) { f.Write("level.tmx", whole); }}},
+      "level.tmx");
   int64_t shown = 0;
   for (size_t i = 0; i < frames.size() && !shown; ++i)
     if (!frames[i].notice.empty()) shown = static_cast<int64_t>(i) + 1;
@@ -349,8 +353,8 @@ TEST_F(LevelReloadTest, TheGameBegunAgainIsARunOfTheNewLevel) {
   const fs::path runFile = folder_.path() / "game.run";
   const std::vector<Frame> frames =
       PlayWithSaves("-\nEnter\nRight*200\n-*80\n",
-           {{60, [&](const TestFolder& f) { f.Write("collision.csv", noGround); }}}, "",
-           runFile.string());
+                    {{60, [&](const TestFolder& f) { f.Write("collision.csv", noGround); }}}, "",
+                    runFile.string());
   ASSERT_EQ(Restarts(frames).size(), 1u);
   std::string text = ReadFile(runFile);
   RunProblem problem;
@@ -360,7 +364,7 @@ TEST_F(LevelReloadTest, TheGameBegunAgainIsARunOfTheNewLevel) {
   EXPECT_EQ(run->collisionSha256, Sha256Hex(noGround));
   EXPECT_EQ(run->result.end, RunEnd::LostByFalling);
   bool verified = false;
-  const std::string line = VerifyRun("game.run", text, verified);
+  const std::string line = VerifyRunText("game.run", text, verified);
   EXPECT_TRUE(verified) << line;
 }
 
@@ -403,11 +407,11 @@ TEST(LevelNotice, LinesAreWrappedToFitTheScreen) {
   for (int i = 0; i < 62; ++i) kanaFirst += "あ";
   for (int i = 0; i < 8; ++i) kanaRest += "あ";
   const Wrapped cases[] = {
-      {"short", "map.csv:1:3: value 16 is outside 0 to 15",
+      {"short",
+       "map.csv:1:3: value 16 is outside 0 to 15",
        {"map.csv:1:3: value 16 is outside 0 to 15"}},
       {"two files", "map.csv: a\ncollision.csv: b", {"map.csv: a", "collision.csv: b"}},
-      {"at the last space that fits", words,
-       {words.substr(0, 124), words.substr(125)}},
+      {"at the last space that fits", words, {words.substr(0, 124), words.substr(125)}},
       {"no space", std::string(130, 'x'), {std::string(124, 'x'), std::string(6, 'x')}},
       {"full-width", kana, {kanaFirst, kanaRest}},
       {"nothing", "", {}},

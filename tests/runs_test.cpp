@@ -2,7 +2,6 @@
 // runs with their line and column) and writer, the best-run rule, keeping runs in a folder, and
 // games recorded headless and verified: as recorded, edited by hand, on another level, damaged.
 #include <gtest/gtest.h>
-
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,11 +11,11 @@
 #include <optional>
 #include <sstream>
 
+#include "files/sha256.h"
 #include "play/play_state.h"
 #include "runs/best_run.h"
 #include "runs/run_file.h"
 #include "runs/run_keeping.h"
-#include "files/sha256.h"
 #include "support/test_folder.h"
 #include "tools/replay/replay.h"
 #include "tools/replay/verify.h"
@@ -63,11 +62,11 @@ TEST(Sha256, LevelNameCoversBothFilesInOrder) {
 // A small run by hand: two frames before play, ten with Right, one with Escape.
 std::string HandRun() {
   std::string start = "# at 2";
-  for (const PlayField& field : PlayFields)
-    start += std::string(" ") + field.name +
-             (std::string_view(field.name) == "gameState" ? " 2"
-              : std::string_view(field.name) == "playerX" ? " 100"
-                                                          : " 0");
+  for (const PlayField field : AllPlayFields)
+    start += std::string(" ") + FieldName(field) +
+             (field == PlayField::gameState ? " 2"
+              : field == PlayField::playerX ? " 100"
+                                            : " 0");
   return "# tessarun run 1, game 1.0.0\n"
          "# map.csv sha256 " +
          std::string(64, 'a') +
@@ -103,9 +102,9 @@ TEST(RunFile, HandRunReads) {
   ASSERT_EQ(run->checkpoints.size(), 3u);
   EXPECT_EQ(run->checkpoints[1].frame, 12);
   // A checkpoint names only what changed: the rest carries on from the one before.
-  EXPECT_EQ(run->checkpoints[1].state.values[PlayFieldIndex("playerX")], 200);
-  EXPECT_EQ(run->checkpoints[2].state.values[PlayFieldIndex("playerX")], 200);
-  EXPECT_EQ(run->checkpoints[2].state.values[PlayFieldIndex("gameState")], 0);
+  EXPECT_EQ(run->checkpoints[1].state[PlayField::playerX], 200);
+  EXPECT_EQ(run->checkpoints[2].state[PlayField::playerX], 200);
+  EXPECT_EQ(run->checkpoints[2].state[PlayField::gameState], 0);
   EXPECT_EQ(run->result, (RunResult{RunEnd::Left, 0, 0, 11}));
   // Written back, byte for byte; Windows line ends and a byte-order mark read the same.
   EXPECT_EQ(WriteRun(*run), HandRun());
@@ -247,7 +246,7 @@ void WriteLevel(const TestFolder& folder, int groundRow) {
 }
 
 std::string Verify(const std::string& text, bool& verified) {
-  return VerifyRun("game.run", text, verified);
+  return VerifyRunText("game.run", text, verified);
 }
 
 class RecordedGame : public ::testing::Test {
@@ -263,12 +262,11 @@ TEST_F(RecordedGame, AWinVerifiesAndEndsWhereTheGameDid) {
   const std::optional<::Run> run = ReadRun(text, problem);
   ASSERT_TRUE(run) << RunProblemText("game.run", problem) << "\n" << text;
   EXPECT_EQ(run->result.end, RunEnd::Won);
-  EXPECT_EQ(run->result.hitPoints,
-            run->checkpoints.back().state.values[PlayFieldIndex("hitPoint")]);
+  EXPECT_EQ(run->result.hitPoints, run->checkpoints.back().state[PlayField::hitPoint]);
   // From the title frame to the frame the Win picture appears: two frames before play, the
   // play frames, one end frame.
   EXPECT_EQ(run->Frames(), run->result.playFrames + 3);
-  EXPECT_EQ(run->checkpoints.back().state.values[PlayFieldIndex("gameState")], Win);
+  EXPECT_EQ(run->checkpoints.back().state[PlayField::gameState], Win);
   for (size_t i = 1; i < run->checkpoints.size(); ++i)
     EXPECT_LE(run->checkpoints[i].frame - run->checkpoints[i - 1].frame, 60);
   // Small: a minute's game is a few kilobytes; this one is seven seconds.
@@ -298,7 +296,7 @@ TEST_F(RecordedGame, ALaterGameOfASessionCarriesWhatTheGamesBeforeLeft) {
   RunProblem problem;
   const std::optional<::Run> run = ReadRun(text, problem);
   ASSERT_TRUE(run) << RunProblemText("game.run", problem);
-  EXPECT_EQ(run->checkpoints.front().state.values[PlayFieldIndex("shotActive")], 1);
+  EXPECT_EQ(run->checkpoints.front().state[PlayField::shotActive], 1);
   bool verified = false;
   EXPECT_EQ(Verify(text, verified), "game.run: " + RunResultText(run->result));
   EXPECT_TRUE(verified);
@@ -395,9 +393,8 @@ TEST_F(RecordedGame, AStartThatNoGameLeavesIsRefused) {
   }
   // What a game does leave, a step taken and a shot in flight, is taken.
   const std::string left = Record(
-      folder, WithFirstCheckpoint(honest, {"rightStep 10", "leftStep -10", "mapStep 10",
-                                           "bgStep 3", "shotActive 1", "shotX 1900",
-                                           "shotVelocity 50"}));
+      folder, WithFirstCheckpoint(honest, {"rightStep 10", "leftStep -10", "mapStep 10", "bgStep 3",
+                                           "shotActive 1", "shotX 1900", "shotVelocity 50"}));
   const std::optional<::Run> later = ReadRun(left, problem);
   ASSERT_TRUE(later) << RunProblemText("game.run", problem);
   EXPECT_EQ(Verify(left, verified), "game.run: " + RunResultText(later->result));
@@ -570,7 +567,7 @@ TEST(FixtureRuns, VerifyOnTheirLevels) {
       folder.Write("collision.csv", CollisionCsv(rows));
     }
     bool verified = false;
-    const std::string said = VerifyRun(name, ReadFile(entry.path()), verified);
+    const std::string said = VerifyRunText(name, ReadFile(entry.path()), verified);
     const bool whole =
         name.find("-won") != std::string::npos || name.find("-lost") != std::string::npos;
     EXPECT_EQ(verified, whole) << said;

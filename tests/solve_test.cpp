@@ -11,16 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "files/sha256.h"
 #include "play/play_state.h"
 #include "runs/key_line.h"
 #include "runs/run_file.h"
-#include "files/sha256.h"
 #include "stage/collision_map.h"
 #include "support/test_folder.h"
 #include "tools/replay/replay.h"
 #include "tools/replay/verify.h"
 
 namespace {
+
+// The ground of the working directory's collision.csv, as the solver reads it: no marks cut.
+CollisionMap GroundHere() {
+  return CollisionMap(LoadLevelFile(CollisionLevelFile.name, CollisionLevelFile.maxValue));
+}
 
 // A level drawn as rows of '#' (solid) and '.' (open), all open to begin with.
 struct Sketch {
@@ -92,16 +97,15 @@ int32_t FarthestX(const std::string& playKeys) {
 }
 
 bool HoldsLeft(const std::vector<uint8_t>& route) {
-  const uint8_t left = 1u << 3;  // ReplayKeys[3]
-  EXPECT_STREQ(ReplayKeys[3].name, "Left");
-  return std::any_of(route.begin(), route.end(), [&](uint8_t keys) { return keys & left; });
+  return std::any_of(route.begin(), route.end(),
+                     [](uint8_t keys) { return KeySet::FromBits(keys).Has(GameKey::Left); });
 }
 
 // The route as solve writes it, verified by the replay tool's --verify in the folder's level.
 std::string VerifyRoute(const CollisionMap& ground, const SolveResult& result, bool& verified) {
   const Run run = RouteRun(ground, result.route, Sha256Hex(ReadFile("map.csv")),
                            Sha256Hex(ReadFile("collision.csv")));
-  return VerifyRun("route.run", WriteRun(run), verified);
+  return VerifyRunText("route.run", WriteRun(run), verified);
 }
 
 struct LevelCase {
@@ -159,7 +163,7 @@ TEST(Solve, SmallLevelsGetTheRightAnswer) {
     SCOPED_TRACE(level.name);
     TestFolder folder;
     WriteLevel(folder, level.level);
-    const CollisionMap ground;
+    const CollisionMap ground = GroundHere();
     const SolveResult result = SolveLevel(ground);
     ASSERT_EQ(result.answer, level.answer);
     EXPECT_GT(result.statesVisited, 0);
@@ -192,7 +196,7 @@ TEST(Solve, TheRouteIsTheRunTheGameRecordsWhenItsKeysArePlayed) {
   // give the very run solve writes: the same keys, checkpoints and result, byte for byte.
   TestFolder folder;
   WriteLevel(folder, Sketch().Ground(Floor, 0, 29).Ground(Floor, 33, 143));
-  const CollisionMap ground;
+  const CollisionMap ground = GroundHere();
   const SolveResult result = SolveLevel(ground);
   ASSERT_EQ(result.answer, SolveAnswer::Winnable);
   // Made first: the game played below loads the collision marks again, under other handles,
@@ -200,7 +204,7 @@ TEST(Solve, TheRouteIsTheRunTheGameRecordsWhenItsKeysArePlayed) {
   const ::Run run = RouteRun(ground, result.route, Sha256Hex(ReadFile("map.csv")),
                              Sha256Hex(ReadFile("collision.csv")));
   std::string script = "-\nEnter\n";
-  for (uint8_t keys : result.route) script += ReplayKeyNames(keys) + "\n";
+  for (uint8_t keys : result.route) script += KeyNames(KeySet::FromBits(keys)) + "\n";
   script += "-\n";  // the frame the Win picture appears
   std::string error;
   const auto keys = ParseReplayScript(script, error);
@@ -217,7 +221,7 @@ TEST(Solve, TheRouteIsTheRunTheGameRecordsWhenItsKeysArePlayed) {
 TEST(Solve, APitRightAfterTheStartIsNamedWhereTheHeroFalls) {
   TestFolder folder;
   WriteLevel(folder, Sketch().Ground(Floor, 0, 3));
-  const CollisionMap ground;
+  const CollisionMap ground = GroundHere();
   const SolveResult result = SolveLevel(ground);
   ASSERT_EQ(result.answer, SolveAnswer::NotWinnable);
   // The ground ends at x = 160, and the hero stands on it until his left foot is past it (his
@@ -234,7 +238,7 @@ TEST(Solve, TheSearchStopsWhenItsTimeOrRoomEnds) {
   TestFolder folder;
   // Not winnable, with much of the level to search first.
   WriteLevel(folder, Sketch().Ground(Floor, 0, 120));
-  const CollisionMap ground;
+  const CollisionMap ground = GroundHere();
   SolveLimits noTime;
   noTime.seconds = 0;
   EXPECT_EQ(SolveLevel(ground, noTime).answer, SolveAnswer::OutOfTime);
@@ -249,7 +253,7 @@ TEST(Solve, TheShippedLevelIsWonAsFastAsAPlayerCanAndTheRouteVerifies) {
   TestFolder folder;
   folder.Write("map.csv", ReadFile(ProjectFolder() / "map.csv"));
   folder.Write("collision.csv", ReadFile(ProjectFolder() / "collision.csv"));
-  const CollisionMap ground;
+  const CollisionMap ground = GroundHere();
   const SolveResult result = SolveLevel(ground);
   ASSERT_EQ(result.answer, SolveAnswer::Winnable);
   bool verified = false;

@@ -249,9 +249,12 @@ expect "script with a byte-order mark" 0 "$("$replay" plain.replay 2>&1)" "$repl
 printf '\xEF\xBB\xBFJump\n' > marked.replay
 expect "byte-order mark before a bad line" 2 "marked.replay:1: unknown key 'Jump' (keys are Enter Space Escape Left Right B, or - for none)" "$replay" marked.replay
 rm map.csv
-expect "level missing" 1 "map.csv: cannot open it in $work: No such file or directory
+# Named with every place the game would look in: here, the tool's folder, share/tessarun beside it.
+places="$work, $(dirname "$replay") or $(dirname "$(dirname "$replay")")/share/tessarun"
+expect "level missing" 1 "map.csv: cannot open it in $places: No such file or directory
 $header
 exit 1" "$replay" - <<< '-'
+expect "level missing for --verify" 1 "tessarun-replay: map.csv: cannot open it in $places: No such file or directory" "$replay" --verify marked.replay
 
 # The command line, as the game answers it: --help and --version on stdout, status 0; a
 # command line that cannot be used refused with one line on stderr, status 2. The first

@@ -383,7 +383,8 @@ TEST_F(Watching, AFrameShownOnItsOwnIsPlainPlaybacksPicture) {
   for (int64_t frame : {int64_t{1}, int64_t{500}, frames}) {
     headless::Reset();
     headless::SetRecording(true);
-    const int status = StartGame({}, "", [&](const Level& level, LevelReload&) {
+    const auto open = [] { return OpenLevel("", Level::IgnoreSaves); };
+    const int status = StartGame({}, open, [&](Level& level) {
       ShowRunFrame(*run, level, frame);
       return 0;
     });
@@ -425,7 +426,7 @@ TEST_F(Watching, RunsThatCannotBePlayedHereAreRefusedInVerifysWords) {
     ASSERT_NE(text, good);
     folder.Write("bad.run", text);
     bool verified = true;
-    const std::string said = VerifyRun("bad.run", text, verified);
+    const std::string said = VerifyRunText("bad.run", text, verified);
     ASSERT_FALSE(verified);
     headless::Reset();
     EXPECT_EQ(WatchRun({}, "bad.run"), 1);

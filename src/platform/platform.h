@@ -6,9 +6,10 @@
 //   platform/sdl/       the real game: an SDL2 window, SDL_mixer sound, SDL_ttf text;
 //   platform/web/       the game in a browser page: a canvas, WebAudio, the page's keys;
 //   platform/headless/  tests and replays: no window, no sound device, a virtual clock.
-// Watching files for saves is the system's more than the window's: platform/watch/ has it once
-// per system (inotify on Linux, change notifications on Windows, nothing in the browser), and
-// every backend of that system links it.
+// Watching files for saves and where the program lies are the system's more than the window's:
+// platform/system/ has them once per system (inotify and /proc/self/exe on Linux, change
+// notifications and the module's name on Windows, nothing in the browser), and every backend of
+// that system links it; a program with no backend (the board) can link it alone.
 //
 // Handles of pictures and sounds are positive integers; 0 and -1 name nothing. Functions that
 // return int give 0 on success and -1 on failure unless their comment says otherwise.
@@ -21,7 +22,7 @@ constexpr int KeyB = 0x30;
 constexpr int KeySpace = 0x39;
 constexpr int KeyLeft = 0xCB;
 constexpr int KeyRight = 0xCD;
-// Read only while a run is watched, where they steer the playback (shell/watch.h).
+// Read only while a run is watched, where they steer its playing (shell/watch.h).
 constexpr int KeyUp = 0xC8;
 constexpr int KeyDown = 0xD0;
 constexpr int KeyPageUp = 0xC9;
@@ -151,32 +152,6 @@ int IsKeyDown(int key);
 int GetMillis();
 // Waits, still handling window events; returns at once, with -1, once the window is closed.
 int WaitMillis(int milliseconds);
-
-// --- Watching a run -------------------------------------------------------------------------
-// While a recorded run is watched, a playback stands between the game and the player: the game's
-// keys and clock are the run's, and the playback decides how each frame is shown. The functions
-// below call it in place of their own work; within its calls they do their plain work, so the
-// playback reads the player's keys with IsKeyDown, waits with WaitMillis and shows the frame
-// with PresentFrame as the game does.
-struct Playback {
-  // From PumpMessages: before each frame of a screen. Non-zero ends the game as a closed window
-  // does.
-  int (*beforeFrame)();
-  // From WaitMillis, IsKeyDown and GetMillis, in their place.
-  int (*wait)(int milliseconds);
-  int (*keyDown)(int key);
-  int (*millis)();
-  // From PresentFrame, in its place: the frame has been drawn.
-  int (*present)();
-};
-// Puts the playback between the game and the player; nullptr takes it away.
-void SetPlayback(const Playback* playback);
-// While unseen, the game's drawing does nothing; while silent, PlaySoundOnce does nothing.
-// A seek plays the game to a frame unseen and silent, and fast playback skips drawing frames.
-void SetFramesUnseen(int unseen, int silent);
-// 0 while frames run unseen: what the game draws then goes nowhere, and it may skip the work of
-// drawing it (the level's thousands of tiles, most of a frame's time in a seek).
-int FrameIsSeen();
 
 // --- Watching files ---------------------------------------------------------------------------
 // Watches the files at paths[0..count) (UTF-8) for saves, in place of any watched before (count

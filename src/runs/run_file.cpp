@@ -129,16 +129,16 @@ void ReadFields(LineReader& line, PlayRecord& state, bool (&named)[PlayFieldCoun
     line.Expect(" ", "expected a space before the next field");
     const int64_t column = line.Column();
     const std::string_view name = line.Word();
-    const int field = PlayFieldIndex(name);
-    if (field < 0) throw Refusal{column, "unknown field " + Quoted(name)};
-    if (named[field])
+    const std::optional<PlayField> field = FieldNamed(name);
+    if (!field) throw Refusal{column, "unknown field " + Quoted(name)};
+    bool& namedBefore = named[static_cast<int>(*field)];
+    if (namedBefore)
       throw Refusal{column, "field '" + std::string(name) + "' named twice in one checkpoint"};
-    named[field] = true;
+    namedBefore = true;
     line.Expect(" ", "expected a space and the value of " + std::string(name));
-    const bool flag = PlayFields[field].flag != nullptr;
-    state.values[field] = static_cast<int32_t>(
-        flag ? line.Number(0, 1, std::string(name) + "'s value")
-             : line.Number(INT32_MIN, INT32_MAX, std::string(name) + "'s value"));
+    state[*field] = static_cast<int32_t>(
+        IsFlag(*field) ? line.Number(0, 1, std::string(name) + "'s value")
+                       : line.Number(INT32_MIN, INT32_MAX, std::string(name) + "'s value"));
   }
 }
 
@@ -219,10 +219,9 @@ std::string WriteRun(const Run& run) {
   auto writeCheckpoint = [&] {
     const RunCheckpoint& checkpoint = run.checkpoints[next++];
     text += std::string(CheckpointLead) + std::to_string(checkpoint.frame);
-    for (int i = 0; i < PlayFieldCount; ++i)
-      if (!last || last->values[i] != checkpoint.state.values[i])
-        text += std::string(" ") + PlayFields[i].name + " " +
-                std::to_string(checkpoint.state.values[i]);
+    for (const PlayField field : AllPlayFields)
+      if (!last || (*last)[field] != checkpoint.state[field])
+        text += std::string(" ") + FieldName(field) + " " + std::to_string(checkpoint.state[field]);
     text += "\n";
     last = &checkpoint.state;
   };
@@ -285,10 +284,10 @@ std::optional<Run> ReadRun(std::string_view text, RunProblem& problem) {
         bool named[PlayFieldCount];
         ReadFields(line, state, named);
         if (run.checkpoints.empty())
-          for (int i = 0; i < PlayFieldCount; ++i)
-            if (!named[i])
+          for (const PlayField field : AllPlayFields)
+            if (!named[static_cast<int>(field)])
               throw Refusal{line.Column(), std::string("the first checkpoint names every field: ") +
-                                               PlayFields[i].name + " is missing"};
+                                               FieldName(field) + " is missing"};
         run.checkpoints.push_back({frame, state});
       } else if (line.Take(ResultLead)) {
         if (run.checkpoints.empty() || run.checkpoints.back().frame != frames)
@@ -362,11 +361,4 @@ std::string RunResultText(const RunResult& result) {
   return std::string(RunEndWords(result.end)) + " in " + std::to_string(result.playFrames) +
          " frames (" + seconds + " s), score " + std::to_string(result.score) + ", hit points " +
          std::to_string(result.hitPoints);
-}
-
-std::string LevelSha256(std::string_view mapBytes, std::string_view collisionBytes) {
-  Sha256 sha;
-  sha.Update(mapBytes);
-  sha.Update(collisionBytes);
-  return Sha256Hex(sha.Finish());
 }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "files/game_files.h"
+#include "files/quoted.h"
 #include "files/sha256.h"
 #include "files/utf8_path.h"
 #include "files/whole_file.h"
@@ -513,24 +514,24 @@ int main(int argc, char** argv) {
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
     if (command == "solve") {
-      const char* value = nullptr;
+      std::optional<std::string_view> value;
       if (ReadOptionValue(argc, argv, index, "--out", value)) {
-        if (!value || !*value)
+        if (!value || value->empty())
           return Refuse(Level, "--out needs FILE, the run to write, e.g. route.run");
-        solve.out = value;
+        solve.out = value->data();
         continue;
       }
       if (ReadOptionValue(argc, argv, index, "--picture", value)) {
-        if (!value || !*value)
+        if (!value || value->empty())
           return Refuse(Level, "--picture needs OUT.png, the picture to write, e.g. route.png");
-        solve.picture = value;
+        solve.picture = value->data();
         continue;
       }
       if (ReadOptionValue(argc, argv, index, "--seconds", value)) {
-        if (!ReadSeconds(value, solve.limits.seconds))
+        if (!value || !ReadSeconds(value->data(), solve.limits.seconds))
           return Refuse(Level, std::string("--seconds needs a number of seconds above 0 and at "
                                            "most 86400, e.g. --seconds 60") +
-                                   (value ? std::string(", not '") + value + "'" : ""));
+                                   (value ? ", not " + Quoted(*value) : ""));
         continue;
       }
       if (argument == "--figures") {
@@ -542,8 +543,8 @@ int main(int argc, char** argv) {
     if (command.empty()) {
       if (argument != "check" && argument != "dump" && argument != "render" &&
           argument != "import" && argument != "solve")
-        return Refuse(Level, "unknown command '" + std::string(argument) +
-                                 "': give check, dump, render OUT.png, import LEVEL.tmx or solve");
+        return Refuse(Level, "unknown command " + Quoted(argument) +
+                                 ": give check, dump, render OUT.png, import LEVEL.tmx or solve");
       command = argument;
     } else if ((command == "render" || command == "import") && !out) {
       out = argv[index];

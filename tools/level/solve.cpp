@@ -46,38 +46,22 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/platform.h"
-#include "play/play_frame.h"
+#include "play/keys.h"
+#include "play/play_rules.h"
 #include "play/play_state.h"
-#include "runs/key_line.h"
+#include "runs/game_version.h"
 #include "runs/run_recorder.h"
-#include "shell/command_line.h"
-#include "shell/game.h"
 #include "stage/collision_map.h"
 
 namespace {
 
-uint8_t KeyBit(int key) {
-  for (int i = 0; i < 6; ++i)
-    if (ReplayKeys[i].key == key) return static_cast<uint8_t>(1u << i);
-  return 0;
-}
+// A route keeps each frame's keys as the bits a run keeps (play/keys.h).
+constexpr uint8_t SpaceBit = KeySet{GameKey::Space}.Bits();
+constexpr uint8_t LeftBit = KeySet{GameKey::Left}.Bits();
+constexpr uint8_t RightBit = KeySet{GameKey::Right}.Bits();
+constexpr uint8_t JumpBit = KeySet{GameKey::B}.Bits();
 
-const uint8_t EnterBit = KeyBit(KeyEnter);
-const uint8_t SpaceBit = KeyBit(KeySpace);
-const uint8_t LeftBit = KeyBit(KeyLeft);
-const uint8_t RightBit = KeyBit(KeyRight);
-const uint8_t JumpBit = KeyBit(KeyB);
-
-PlayKeys FromBits(uint8_t bits) {
-  PlayKeys keys;
-  keys.right = bits & RightBit;
-  keys.left = bits & LeftBit;
-  keys.jump = bits & JumpBit;
-  keys.fire = bits & SpaceBit;
-  keys.leave = bits & KeyBit(KeyEscape);
-  return keys;
-}
+KeySet FromBits(uint8_t bits) { return KeySet::FromBits(bits); }
 
 // A state, packed into 16 bytes. Every field is checked to fit as it is packed: a state that
 // did not would be a rule this search does not know, and it stops rather than mix two states.
@@ -255,12 +239,12 @@ std::vector<uint8_t> BestShots(const CollisionMap& collisionMap,
     bool fired;
   };
   std::vector<PlayRecord> before;  // the play state before each frame of the route
-  StartPlay();
+  StartFirstPlay();
   for (uint8_t keys : route) {
     before.push_back(CapturePlayState());
     RunPlayRules(collisionMap, FromBits(keys));
   }
-  StartPlay();
+  StartFirstPlay();
   std::vector<std::vector<std::pair<Shot, Way>>> layers(1);
   layers[0].push_back({CaptureShot(), {0, -1, false}});
   for (size_t frame = 0; frame < route.size(); ++frame) {
@@ -305,7 +289,7 @@ std::vector<uint8_t> BestShots(const CollisionMap& collisionMap,
 // Plays the keys from the start; where the hero was in each frame, and how play ended.
 RunResult PlayRoute(const CollisionMap& collisionMap, const std::vector<uint8_t>& route,
                     std::vector<LevelPlace>* places) {
-  StartPlay();
+  StartFirstPlay();
   if (places) places->push_back({HeroLevelX(), playerY});
   int64_t frames = 0;
   for (uint8_t keys : route) {
@@ -319,11 +303,9 @@ RunResult PlayRoute(const CollisionMap& collisionMap, const std::vector<uint8_t>
 
 }  // namespace
 
-void StartPlay() {
+void StartFirstPlay() {
   ClearPlayState();
-  StoreStartingValues();  // the Reset frame
-  gameState = Play;       // the title frame, its Enter held
-  resetView();
+  StartPlay();
 }
 
 int32_t HeroLevelX() { return playerX - scrollX; }
@@ -350,7 +332,7 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
     open[least].push_back(index);
   };
 
-  StartPlay();
+  StartFirstPlay();
   mark();
   result.farthestX = HeroLevelX();
   {
@@ -475,17 +457,17 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
 
 Run RouteRun(const CollisionMap& collisionMap, const std::vector<uint8_t>& route,
              const std::string& mapSha256, const std::string& collisionSha256) {
-  StartPlay();
+  StartFirstPlay();
   RunRecorder recorder(GameVersion(), mapSha256, collisionSha256);
-  recorder.Begin(EnterBit);
+  recorder.Begin({GameKey::Enter});
   for (uint8_t keys : route) {
-    recorder.BeforeFrame(keys);
+    recorder.BeforeFrame(FromBits(keys));
     RunPlayRules(collisionMap, FromBits(keys));
     recorder.AfterFrame(Play);
     if (gameState != Play) break;
   }
   // The frame of the end picture, no key held: it leaves the play state as it is.
-  recorder.BeforeFrame(0);
+  recorder.BeforeFrame({});
   if (gameState == Win || gameState == Lose) recorder.AfterFrame(static_cast<GameState>(gameState));
   recorder.FinishWithoutEndPicture();
   std::string why;

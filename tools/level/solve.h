@@ -68,7 +68,7 @@ Run RouteRun(const CollisionMap& collisionMap, const std::vector<uint8_t>& route
 
 // The first frame of play, as a program that has just started reaches it: the Reset frame's
 // starting values, then the title frame whose Enter starts the game.
-void StartPlay();
+void StartFirstPlay();
 
 // The level x of the hero's centre now.
 int32_t HeroLevelX();

@@ -6,7 +6,6 @@
 // is active again. Only an explicit loss of focus or a minimise stops it: a window that never
 // received focus at all (a bare X server with no window manager) counts as active, or the game
 // would freeze before its first frame.
-#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/gamepad.h"
@@ -84,8 +83,6 @@ void StartEvents() { events = EventState{}; }
 using namespace tessarun::sdl;
 
 int PumpMessages() {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within(playback->beforeFrame);
   if (!Window()) return -1;
   HandlePending();
   SettleWindow();
@@ -100,8 +97,6 @@ int PumpMessages() {
 }
 
 int WaitMillis(int milliseconds) {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within([&] { return playback->wait(milliseconds); });
   if (!Window()) return -1;
   HandlePending();
   const int64_t end = NowNanoseconds() + int64_t{milliseconds > 0 ? milliseconds : 0} * 1'000'000;

@@ -125,10 +125,6 @@ FontFile FindFontFile() {
 
 }  // namespace tessarun::sdl
 
-// An install puts the programs in PREFIX/bin and the game's files in PREFIX/share/tessarun
-// (cmake/install.cmake, the Debian package), so a moved tree still finds them.
-const char* InstalledFilesFolder() { return "../share/tessarun"; }
-
 // The XDG base directories: $XDG_DATA_HOME when it is an absolute path (a relative one is to be
 // ignored), else ~/.local/share.
 const char* RunsFolder() {

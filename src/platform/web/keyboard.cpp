@@ -13,7 +13,6 @@
 
 #include <cstring>
 
-#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/web/backend.h"
 
@@ -85,8 +84,6 @@ void StopKeyboard() {
 using namespace tessarun::web;
 
 int IsKeyDown(int key) {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within([&] { return playback->keyDown(key); });
   for (int i = 0; i < KeyCount; ++i)
     if (Keys[i].directInput == key && held[i]) return 1;
   return TouchHoldsKey(key) || GamepadHoldsKey(key) ? 1 : 0;

@@ -26,8 +26,8 @@ struct FileState {
 
   bool operator==(const FileState& other) const {
     return present == other.present && written.dwLowDateTime == other.written.dwLowDateTime &&
-           written.dwHighDateTime == other.written.dwHighDateTime &&
-           sizeHigh == other.sizeHigh && sizeLow == other.sizeLow;
+           written.dwHighDateTime == other.written.dwHighDateTime && sizeHigh == other.sizeHigh &&
+           sizeLow == other.sizeLow;
   }
 };
 

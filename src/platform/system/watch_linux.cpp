@@ -47,8 +47,9 @@ int WatchFiles(const char* const* paths, int count) {
   for (int i = 0; i < count; ++i) {
     const std::string path = paths[i];
     const size_t slash = path.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     // A folder watched twice gives the same descriptor again.
     const int descriptor = inotify_add_watch(notifications, folder.c_str(), SaveEvents);
