@@ -205,6 +205,25 @@ got=$(SolveLine --picture lost.png)
 cmp -s won.png lost.png && fail "solve --picture: a level won and one not drawn alike"
 expect "solve --picture over a level file" 2 "tessarun-level: solve --picture map.csv would write over the level's map.csv; OUT is the PNG to write, e.g. level.png" "$level" solve --picture map.csv
 expect "solve --out over a level file" 2 "tessarun-level: solve --out ./collision.csv would write over the level's collision.csv; FILE is the run to write, e.g. route.run" "$level" solve --out ./collision.csv
+# The route names the level it was found on, by the bytes solve read, though the level is saved
+# while it searches: here map.csv is a pipe that gives another level when it is read again.
+Ground "0-29 33-143"
+cp map.csv saved.csv
+Ground "0-143"
+cp map.csv searched.csv
+rm map.csv route.run
+mkfifo map.csv
+{ cat searched.csv > map.csv; cat saved.csv > map.csv; } &
+writer=$!
+got=$(SolveLine)
+timeout 10 cat map.csv > /dev/null  # takes the saved level when solve did not
+wait "$writer"
+rm map.csv
+cp searched.csv map.csv
+[[ $got =~ ^"winnable: " ]] || fail "solve of a level saved while it searches: $got"
+grep -qx "# map.csv sha256 $(sha256sum < searched.csv | cut -d' ' -f1)" route.run || fail "solve of a level saved while it searches: the route names another map.csv: $(grep -m1 'map.csv sha256' route.run)"
+[ "$("$replay" --verify route.run 2>/dev/null)" = "route.run: ${got#winnable: }" ] || fail "solve of a level saved while it searches: the route does not verify on the level searched"
+rm searched.csv saved.csv
 Ground "0-143"
 expect "solve --out into a missing folder" 3 "nowhere/route.run: cannot write it: No such file or directory" "$level" solve --out nowhere/route.run
 printf '0,2\n' > collision.csv

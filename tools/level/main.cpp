@@ -123,10 +123,12 @@ struct LevelFile {
 constexpr LevelFile MapFile{"map.csv", 15};
 constexpr LevelFile CollisionFile{"collision.csv", 1};
 
-// Reads one file and prints its problems; gives its numbers when the game would accept it.
-std::optional<LevelNumbers> Read(const LevelFile& file, std::FILE* problemsOut) {
+// Reads one file and prints its problems; gives its numbers when the game would accept it, and
+// the bytes read in `bytes` when asked.
+std::optional<LevelNumbers> Read(const LevelFile& file, std::FILE* problemsOut,
+                                 std::string* bytes = nullptr) {
   try {
-    LevelFileReader reader = ReadLevelFile(file.name, file.maxValue);
+    LevelFileReader reader = ReadLevelFile(file.name, file.maxValue, bytes);
     for (const LevelProblem& problem : reader.problems())
       std::fprintf(problemsOut, "%s:%lld:%lld: %s\n", file.name,
                    static_cast<long long>(problem.line), static_cast<long long>(problem.column),
@@ -419,13 +421,6 @@ bool DrawSolution(const LevelNumbers& map, const SolveResult& result, const char
   return saved;
 }
 
-std::string FileSha256(const char* name, bool& read) {
-  std::string bytes, why;
-  read = ReadWholeFile(name, bytes, why);
-  if (!read) std::fprintf(stderr, "%s: cannot read it: %s\n", name, why.c_str());
-  return Sha256Hex(bytes);
-}
-
 int Solve(const SolveRequest& request) {
   const std::vector<fs::path> folders = ProgramGameFolders();
   const std::string sheetPath = FindGameFile(folders, TileSheet);
@@ -436,8 +431,11 @@ int Solve(const SolveRequest& request) {
       WouldWriteOverItsFiles(request.picture, sheetPath,
                              std::string("solve --picture ") + request.picture, PictureHint))
     return BadCommandLine;
-  const auto map = Read(MapFile, stderr);
-  const auto collision = Read(CollisionFile, stderr);
+  // The route names the level by the bytes searched: a save during the search changes the
+  // files, not the level the route was found on.
+  std::string mapBytes, collisionBytes;
+  const auto map = Read(MapFile, stderr, &mapBytes);
+  const auto collision = Read(CollisionFile, stderr, &collisionBytes);
   if (!map || !collision) return CannotSolve;
 
   const CollisionMap ground(*collision);
@@ -453,11 +451,8 @@ int Solve(const SolveRequest& request) {
   int status = NotKnown;
   switch (result.answer) {
     case SolveAnswer::Winnable: {
-      bool mapRead, collisionRead;
-      const std::string mapSha256 = FileSha256(MapFile.name, mapRead);
-      const std::string collisionSha256 = FileSha256(CollisionFile.name, collisionRead);
-      if (!mapRead || !collisionRead) return CannotSolve;
-      const Run run = RouteRun(ground, result.route, mapSha256, collisionSha256);
+      const Run run =
+          RouteRun(ground, result.route, Sha256Hex(mapBytes), Sha256Hex(collisionBytes));
       std::string why;
       if (!WriteFileWhole(request.out, WriteRun(run), why)) {
         std::fprintf(stderr, "%s: cannot write it: %s\n", request.out, why.c_str());
