@@ -224,8 +224,41 @@ cp searched.csv map.csv
 grep -qx "# map.csv sha256 $(sha256sum < searched.csv | cut -d' ' -f1)" route.run || fail "solve of a level saved while it searches: the route names another map.csv: $(grep -m1 'map.csv sha256' route.run)"
 [ "$("$replay" --verify route.run 2>/dev/null)" = "route.run: ${got#winnable: }" ] || fail "solve of a level saved while it searches: the route does not verify on the level searched"
 rm searched.csv saved.csv
+# A file solve cannot write is said on stderr after the answer, which is printed first whatever
+# follows, with status 1 as for the other commands; nothing cut off is left behind. A full disk
+# is a file size limit (EFBIG where a full disk gives ENOSPC): 1 KB takes no route, 10 KB the
+# route (2 KB) but not the picture (36 KB).
+FullDisk() { (trap '' XFSZ; ulimit -f "$1"; shift; "$@"); }
 Ground "0-143"
-expect "solve --out into a missing folder" 3 "nowhere/route.run: cannot write it: No such file or directory" "$level" solve --out nowhere/route.run
+answer=$(SolveLine --out whole.run)
+while IFS='|' read -r name fault arguments wanted left; do
+  rm -f route.run route.png
+  # shellcheck disable=SC2086 # the fault and the arguments are words
+  expect "solve, $name" 1 "$answer
+$wanted" $fault "$level" solve $arguments
+  files=$(ls -d route.run* 2>/dev/null | paste -sd ' ')
+  [ "$files" = "$left" ] || fail "solve, $name: left '$files', not '$left'"
+  [ ! -e route.run ] || cmp -s route.run whole.run || fail "solve, $name: route.run is not the route"
+done <<CASES
+the route into a missing folder||--out nowhere/route.run|nowhere/route.run: cannot write it: No such file or directory|
+the route on a full disk|FullDisk 1||route.run: cannot write it: File too large|
+the picture into a missing folder||--picture nowhere/route.png|nowhere/route.png: cannot write it: No such file or directory|route.run
+the picture on a full disk|FullDisk 10|--picture route.png|route.png: cannot write it: File too large|route.run
+CASES
+expect "solve, the answer to a full disk" 1 "tessarun-level: cannot write standard output: No space left on device" full "$level" solve
+cmp -s route.run whole.run || fail "solve, the answer to a full disk: the route is not written"
+# No tile sheet to draw the picture with: the answer, the route, then what is missing.
+mkdir no-tiles
+cp map.csv collision.csv no-tiles/
+got=$(cd no-tiles && SolveLine --picture route.png)
+code=$?
+[ "$code" -eq 1 ] || fail "solve --picture without a tile sheet: status $code; output: $got"
+case $got in
+  "$answer"$'\n'"img/tiled.png: cannot open it in $work/no-tiles"*": No such file or directory") ;;
+  *) fail "solve --picture without a tile sheet: $got" ;;
+esac
+cmp -s no-tiles/route.run whole.run || fail "solve --picture without a tile sheet: the route is not written"
+rm -rf no-tiles whole.run route.run
 printf '0,2\n' > collision.csv
 expect "solve of a level with problems" 3 "collision.csv:1:3: value 2 is outside 0 to 1" "$level" solve
 rm -f map.csv

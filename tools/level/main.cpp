@@ -107,11 +107,15 @@ Options:
   --version  show the version and quit
 
 Exit status: 0 for a good level, 1 when a level file or the Tiled map has
-problems or cannot be read or the output cannot be written, 2 when the command line cannot be used or
-OUT.png is a file that render reads (map.csv, collision.csv, the tile sheet).
+problems or cannot be read or the output cannot be written, 2 when the command
+line cannot be used or OUT.png is a file that render reads (map.csv,
+collision.csv, the tile sheet).
 solve: 0 winnable, 1 not winnable, 2 not known within the time or memory (or a
 command line it cannot use), 3 when a level file has problems (said as check
-says them, on stderr) or the route or the picture cannot be written.
+says them, on stderr). Its answer is printed first, whatever follows; a route,
+a picture or an answer that cannot be written (a full disk, a tile sheet not
+found) is said on stderr after it, and the status is then 1, as for the other
+commands.
 )"};
 
 constexpr int TileSize = 40;
@@ -370,8 +374,9 @@ int Import(const char* tmx) {
   return 0;
 }
 
-// solve's answers, as its help gives them.
-constexpr int Winnable = 0, NotWinnable = 1, NotKnown = 2, CannotSolve = 3;
+// solve's answers, as its help gives them. A file that cannot be written is 1, as for the
+// other commands, whatever the answer: the answer line, printed first, still says it.
+constexpr int Winnable = 0, NotWinnable = 1, NotKnown = 2, CannotSolve = 3, CannotWrite = 1;
 
 struct SolveRequest {
   const char* out = "route.run";
@@ -440,8 +445,11 @@ int Solve(const SolveRequest& request) {
 
   const CollisionMap ground(*collision);
   SolveResult result;
+  std::optional<Run> run;
   try {
     result = SolveLevel(ground, request.limits);
+    if (result.answer == SolveAnswer::Winnable)
+      run = RouteRun(ground, result.route, Sha256Hex(mapBytes), Sha256Hex(collisionBytes));
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "tessarun-level: %s\n", error.what());
     return CannotSolve;
@@ -450,18 +458,10 @@ int Solve(const SolveRequest& request) {
                             std::to_string(result.farthestX / TileSize) + ")";
   int status = NotKnown;
   switch (result.answer) {
-    case SolveAnswer::Winnable: {
-      const Run run =
-          RouteRun(ground, result.route, Sha256Hex(mapBytes), Sha256Hex(collisionBytes));
-      std::string why;
-      if (!WriteFileWhole(request.out, WriteRun(run), why)) {
-        std::fprintf(stderr, "%s: cannot write it: %s\n", request.out, why.c_str());
-        return CannotSolve;
-      }
-      std::printf("winnable: %s\n", RunResultText(run.result).c_str());
+    case SolveAnswer::Winnable:
+      std::printf("winnable: %s\n", RunResultText(run->result).c_str());
       status = Winnable;
       break;
-    }
     case SolveAnswer::NotWinnable:
       std::printf("not winnable: no route past %s\n", where.c_str());
       status = NotWinnable;
@@ -484,7 +484,19 @@ int Solve(const SolveRequest& request) {
         static_cast<long long>(result.statesVisited),
         static_cast<long long>(result.framesSimulated), result.seconds,
         result.seconds > 0 ? result.framesSimulated / result.seconds / 1e6 : 0.0);
-  if (request.picture && !DrawSolution(*map, result, request.picture)) return CannotSolve;
+  // The answer stands before anything is written: what cannot be written is said after it.
+  // Lost itself, it is said when standard output is closed, which takes the reason from errno.
+  const bool answerLost = std::fflush(stdout) != 0;
+  const int answerError = errno;
+  if (run) {
+    std::string why;
+    if (!WriteFileWhole(request.out, WriteRun(*run), why)) {
+      std::fprintf(stderr, "%s: cannot write it: %s\n", request.out, why.c_str());
+      status = CannotWrite;
+    }
+  }
+  if (request.picture && !DrawSolution(*map, result, request.picture)) status = CannotWrite;
+  if (answerLost) errno = answerError;
   return status;
 }
 
@@ -556,7 +568,7 @@ int main(int argc, char** argv) {
                      : command == "render" ? Render(out)
                      : command == "import" ? Import(out)
                                            : Solve(solve);
-  // The problems and the grids are worth nothing unless they reached their file.
-  if (!CloseStandardOutput("tessarun-level") && status == 0) return command == "solve" ? 3 : 1;
+  // The problems, the grids and solve's answer are worth nothing unless they reached their file.
+  if (!CloseStandardOutput("tessarun-level") && (status == 0 || command == "solve")) return 1;
   return status;
 }
