@@ -61,7 +61,8 @@ Commands:
                   has none), then a line "collision" and its 27 rows of 144 cells
                   (# solid, . open, _ none)
   render OUT.png  draw the whole level, 5760 x 1080 pixels, into the PNG file
-                  OUT.png, its tiles over black; it prints nothing
+                  OUT.png, its tiles over black, written whole or not at all
+                  (a full disk leaves the OUT.png there was); it prints nothing
   import LEVEL.tmx
                   write map.csv and collision.csv into the working directory
                   from the Tiled map LEVEL.tmx, as the game's own are written;
@@ -215,7 +216,7 @@ int SDLCALL MemoryClose(SDL_RWops* file) {
   return 0;
 }
 
-// The picture as PNG bytes. It is made in memory and written by WriteFile, which checks every
+// The picture as PNG bytes. It is made in memory and written by SavePng, which checks every
 // step: saved straight to a file, SDL_image does not say when its last bytes never reach the
 // disk, and a full disk left a cut-off picture behind a status of 0.
 bool EncodePng(SDL_Surface* picture, std::string& png) {
@@ -309,14 +310,19 @@ SDL_Surface* DrawLevel(const LevelNumbers& map, const std::vector<fs::path>& fol
   return level;
 }
 
-// The picture written to `out` as a PNG; false, said on stderr, when it cannot be.
+// The picture written to `out` as a PNG, whole or not at all (beside it first, then renamed
+// over it, as runs are kept): a disk that fills up leaves the picture there was, not a cut-off
+// one. False, said on stderr, when it cannot be.
 bool SavePng(SDL_Surface* picture, const char* out) {
   std::string png;
   if (!EncodePng(picture, png)) {
     std::fprintf(stderr, "%s: cannot make the picture: %s\n", out, IMG_GetError());
     return false;
   }
-  return WriteFile(out, png);
+  std::string why;
+  if (WriteFileWhole(out, png, why)) return true;
+  std::fprintf(stderr, "%s: cannot write it: %s\n", out, why.c_str());
+  return false;
 }
 
 int Render(const char* out) {
