@@ -224,12 +224,18 @@ Ground "0-143"
 cp map.csv searched.csv
 rm map.csv route.run
 mkfifo map.csv
-{ cat searched.csv > map.csv; cat saved.csv > map.csv; } &
+"$level" solve > solved.txt 2>&1 &
+solver=$!
+timeout 20 sh -c 'cat searched.csv > map.csv'
+# Only once solve has read the level to its end and closed it, the pipe gives the saved one.
+while ls -l "/proc/$solver/fd" 2>/dev/null | grep -q ' -> .*/map\.csv$'; do sleep 0.01; done
+timeout 20 sh -c 'cat saved.csv > map.csv' &
 writer=$!
-got=$(SolveLine)
+wait "$solver"
 timeout 10 cat map.csv > /dev/null  # takes the saved level when solve did not
 wait "$writer"
-rm map.csv
+got=$(cat solved.txt)
+rm map.csv solved.txt
 cp searched.csv map.csv
 [[ $got =~ ^"winnable: " ]] || fail "solve of a level saved while it searches: $got"
 grep -qx "# map.csv sha256 $(sha256sum < searched.csv | cut -d' ' -f1)" route.run || fail "solve of a level saved while it searches: the route names another map.csv: $(grep -m1 'map.csv sha256' route.run)"
