@@ -28,6 +28,25 @@ std::optional<RunResult> KeptBest(const fs::path& path) {
   return best->result;
 }
 
+// Writes `text` into the file at `path` as it stands; false and the reason in `why` when it
+// cannot, `opened` false when it was not even opened (so nothing of it is there to remove).
+bool WriteInPlace(const fs::path& path, std::string_view text, std::string& why, bool& opened) {
+  errno = 0;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  opened = static_cast<bool>(file);
+  if (!opened) {
+    why = std::strerror(errno);
+    return false;
+  }
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file.close();
+  if (!file) {
+    why = errno ? std::strerror(errno) : "cannot write it";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why) {
@@ -48,26 +67,29 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why
 }
 
 bool WriteFileWhole(const std::string& path, std::string_view text, std::string& why) {
-  const fs::path target = PathFromUtf8(path);
+  fs::path target = PathFromUtf8(path);
+  bool opened = false;
+  std::error_code error;
+  // A device or a pipe (/dev/full, /dev/stdout to a terminal or a pipe) is written as it
+  // stands: it holds nothing a cut-off write could spoil, and a file renamed over it would
+  // take its place.
+  const fs::file_status status = fs::status(target, error);
+  if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+    return WriteInPlace(target, text, why, opened);
+  // A link goes on naming the file it did, which is the one replaced; a link that names no
+  // file yet is written through, as it stands.
+  if (fs::is_symlink(fs::symlink_status(target, error))) {
+    fs::path named = fs::canonical(target, error);
+    if (error) return WriteInPlace(target, text, why, opened);
+    target = std::move(named);
+  }
   fs::path beside = target;
   beside += ".tmp";
-  {
-    errno = 0;
-    std::ofstream file(beside, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      why = std::strerror(errno);
-      return false;
-    }
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) {
-      why = errno ? std::strerror(errno) : "cannot write it";
-      std::error_code ignored;
-      fs::remove(beside, ignored);
-      return false;
-    }
+  if (!WriteInPlace(beside, text, why, opened)) {
+    std::error_code ignored;
+    if (opened) fs::remove(beside, ignored);
+    return false;
   }
-  std::error_code error;
   fs::rename(beside, target, error);
   if (error) {
     why = error.message();

@@ -23,5 +23,6 @@ void KeepRun(const Run& run, const std::string& levelSha256, const RunKeeping& k
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why);
 
 // Writes `text` to the file at `path` (UTF-8) whole or not at all, through PATH.tmp renamed
-// over it; false and the reason in `why` when it cannot.
+// over it; false and the reason in `why` when it cannot. Through a link, the file it names is
+// the one replaced; a device or a pipe (/dev/stdout) is written as it stands.
 bool WriteFileWhole(const std::string& path, std::string_view text, std::string& why);
