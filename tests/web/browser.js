@@ -59,9 +59,11 @@ function percentile(sorted, p) {
 // A page of its own in a fresh browser context, its errors counted. `viewport` is puppeteer's
 // (a 1366 x 768 desktop unless given); `beforeLoad(page)` runs before the page is opened.
 // `persistent` opens it in the browser's own profile instead of a fresh private context (what
-// Chromium offers to install, for one, it offers only there).
-async function openPage(browser, url, what, {viewport = Viewport, beforeLoad, persistent = false} = {}) {
-  const context = persistent ? browser.defaultBrowserContext() : await browser.createBrowserContext();
+// Chromium offers to install, for one, it offers only there). `context` opens it in a context
+// already open, beside its other pages (tabs of one browser sharing the site's storage); the
+// context is then left open.
+async function openPage(browser, url, what, {viewport = Viewport, beforeLoad, persistent = false, context: shared} = {}) {
+  const context = shared || (persistent ? browser.defaultBrowserContext() : await browser.createBrowserContext());
   const page = await context.newPage();
   await page.setViewport(viewport);
   const errors = [];
@@ -72,7 +74,7 @@ async function openPage(browser, url, what, {viewport = Viewport, beforeLoad, pe
   const finish = async (allowed = []) => {
     const unexpected = errors.filter(e => !allowed.some(pattern => pattern.test(e)));
     check(unexpected.length === 0, `${what}: no page errors${unexpected.length ? ': ' + unexpected.join('; ') : ''}`);
-    await (persistent ? page.close() : context.close());
+    await (persistent || shared ? page.close() : context.close());
   };
   if (beforeLoad) await beforeLoad(page);
   await page.goto(url);

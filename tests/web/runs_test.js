@@ -4,6 +4,10 @@
 //     tool verifies on the shipped level, the game the page showed; the best is the same game;
 //   - after a reload the page's storage still holds the run: the buttons are there at once and
 //     give the same file;
+//   - two tabs of the page, both open before either plays, each add their runs to the storage:
+//     a game left in one keeps the best lost in the other;
+//   - a browser that keeps nothing for the page still keeps the runs for the visit, and says so
+//     once on the console;
 //   - "Share" gives a link to the page ending in #run=, which node's zlib reads back into the
 //     same file (the browser's deflate-raw against zlib's inflate);
 //   - the page opened with the replay tool's link of that run plays it (--watch): its end
@@ -139,6 +143,99 @@ async function keptAndShared(browser, url, replayTool) {
         `run inflates to last.run byte for byte`);
   await finish();
   return {last, endPicture};
+}
+
+// A game started with Enter and lost by falling into the first pit, Right held until the page
+// offers the best run (a busy machine plays fewer frames a second).
+async function loseByFalling(page) {
+  await sleep(300);
+  await hold(page, 'Enter', 150);
+  await sleep(300);
+  await page.keyboard.down('ArrowRight');
+  await page.waitForFunction(() => !document.getElementById('save-best').hidden, {timeout: 20000})
+      .catch(() => {});
+  await page.keyboard.up('ArrowRight');
+}
+
+// Saves a run with its button and gives its bytes (null when none came).
+async function saved(page, folder, id, pattern) {
+  for (const name of fs.existsSync(folder) ? fs.readdirSync(folder) : []) {
+    if (pattern.test(name)) fs.rmSync(path.join(folder, name));
+  }
+  await clickRunButton(page, id);
+  return downloaded(folder, pattern);
+}
+
+// Two tabs of the page in one browser, both opened before either plays, so each loaded the
+// page's storage empty. A loses a game: its best. Then B, which never saw that best, leaves a
+// game with Escape (never a best): the storage is to hold A's best and B's last, as B's
+// buttons say after its game and a reload of either tab finds.
+async function twoTabs(browser, url) {
+  const context = await browser.createBrowserContext();
+  const folder = path.join(work, 'two-tabs');
+  await downloadsTo(browser, context, folder);
+  const a = await openPage(browser, url, 'tab A', {context});
+  await waitForFrames(a.page, 2);
+  const b = await openPage(browser, url, 'tab B', {context});
+  await waitForFrames(b.page, 2);
+
+  await a.page.bringToFront();
+  await loseByFalling(a.page);
+  const bestA = await saved(a.page, folder, 'save-best', /^best-[0-9a-f]{12}\.run$/);
+  check(bestA !== null && /\n# result lost by falling, /.test(bestA.toString()),
+        'tab A: a game lost is kept as the best');
+
+  await b.page.bringToFront();
+  await sleep(300);
+  await hold(b.page, 'Enter', 150);
+  await sleep(500);
+  await hold(b.page, 'Escape', 150);
+  await b.page.waitForFunction(() => !document.getElementById('save-last').hidden, {timeout: 10000})
+      .catch(() => {});
+  await sleep(500);  // the runs stored
+  const lastB = await saved(b.page, folder, 'save-last', /^last\.run$/);
+  check(lastB !== null && /\n# result left, /.test(lastB.toString()), 'tab B: a game left with Escape is its last run');
+  const bestInB = await visible(b.page, 'save-best') ? await saved(b.page, folder, 'save-best', /^best-[0-9a-f]{12}\.run$/) : null;
+  check(bestA !== null && bestInB !== null && bestInB.equals(bestA),
+        `tab B, after its game: the best run is tab A's (${bestInB ? 'offered' : 'not offered'})`);
+
+  for (const [name, tab] of [['A', a], ['B', b]]) {
+    await tab.page.bringToFront();
+    await tab.page.reload();
+    await waitForFrames(tab.page, 2);
+    await tab.page.waitForFunction(() => !document.getElementById('save-last').hidden, {timeout: 5000})
+        .catch(() => {});
+    const best = await visible(tab.page, 'save-best') ? await saved(tab.page, folder, 'save-best', /^best-[0-9a-f]{12}\.run$/) : null;
+    const last = await saved(tab.page, folder, 'save-last', /^last\.run$/);
+    check(bestA !== null && best !== null && best.equals(bestA) && lastB !== null && last !== null && last.equals(lastB),
+          `tab ${name} reloaded: the best run is tab A's game, the last run tab B's`);
+  }
+  await a.finish();
+  await b.finish();
+  await context.close();
+}
+
+// A browser that keeps nothing for the page (storage turned off, some private windows): the
+// game keeps its runs for this visit all the same, and the console says so once.
+async function storageRefused(browser, url) {
+  const warnings = [];
+  const {page, finish} = await openPage(browser, url, 'no storage for the page', {
+    beforeLoad: async page => {
+      page.on('console', message => {
+        if (/^warn/.test(message.type()) && /runs/.test(message.text())) warnings.push(message.text());
+      });
+      await page.evaluateOnNewDocument(() => {
+        IDBFactory.prototype.open = () => { throw new DOMException('refused', 'SecurityError'); };
+      });
+    },
+  });
+  await waitForFrames(page, 2);
+  await loseByFalling(page);
+  await sleep(500);
+  check(await visible(page, 'save-last') && await visible(page, 'save-best') && warnings.length === 1 &&
+        /kept for this visit only/.test(warnings[0]),
+        `no storage: a game lost is kept for the visit, and the console says so once: ${JSON.stringify(warnings)}`);
+  await finish();
 }
 
 // The page opened with the replay tool's link of the run: --watch plays it to its end picture.
@@ -318,6 +415,8 @@ async function damagedLinks(browser, url, last) {
 run('runs_test', async ({browser, url, args}) => {
   const [replayTool] = args;
   if (!replayTool) throw new Error('usage: node tests/web/runs_test.js SITE REPLAY_JS');
+  await twoTabs(browser, url);
+  await storageRefused(browser, url);
   const game = await keptAndShared(browser, url, replayTool);
   if (!game) return;
   await damagedLinks(browser, url, game.last);
