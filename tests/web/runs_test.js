@@ -14,10 +14,13 @@
 //     picture is the picture the game showed when it was played, and Escape leaves with 0;
 //   - on a phone the same link shows the touch controls of watching, in place of those of play:
 //     Pause holds the picture and lets it go on, Leave ends;
-//   - "Watch a run" plays a run file picked or dropped on the page; another file is named;
+//   - "Watch a run" plays a run file picked or dropped on the page, one that begins with a
+//     byte-order mark too; another file, or one larger than any run, is named;
 //   - links to runs the game refuses (another level, damaged) are named in --verify's words;
 //   - links that hold no run (a cut link, bytes that are not deflate, a file that is not a
-//     run) are named on the page in a player's words, and no game starts;
+//     run, more than any run: up to 400 MB inflated) are named on the page in a player's words,
+//     and no game starts; a link to a run that begins with a byte-order mark plays;
+//   - another script's Module.preRun is kept when a link is opened;
 //   - no page errors anywhere.
 //
 //   NODE_PATH=<folder with puppeteer-core> node tests/web/runs_test.js SITE REPLAY_JS
@@ -317,20 +320,28 @@ async function watchedByTouch(browser, url, fragment) {
   await finish();
 }
 
-// "Watch a run": a run file picked, or dropped on the page, plays as its link does; a file that
-// is not a run is named, and the game goes on.
+// "Watch a run": a run file picked, or dropped on the page, plays as its link does, a run that
+// begins with a byte-order mark too; a file that is not a run, or larger than any, is named, and
+// the game goes on.
 async function watchedFromFile(browser, url, last) {
   const runFile = path.join(work, 'picked.run');
   fs.writeFileSync(runFile, last);
+  const markedFile = path.join(work, 'marked.run');
+  fs.writeFileSync(markedFile, Buffer.concat([Buffer.from([0xEF, 0xBB, 0xBF]), last]));
   const notRun = path.join(work, 'notes.txt');
   fs.writeFileSync(notRun, 'not a run\n');
+  const largeFile = path.join(work, 'large.run');
+  fs.writeFileSync(largeFile, withLine(4, 'R'.repeat(2 << 20)));
   const cases = [
     {what: 'a run file picked', file: runFile, drop: false, plays: true},
     {what: 'a run file dropped on the page', file: runFile, drop: true, plays: true},
-    {what: 'a file picked that is not a run', file: notRun, drop: false, plays: false},
-    {what: 'a file dropped that is not a run', file: notRun, drop: true, plays: false},
+    {what: 'a run file with a byte-order mark picked', file: markedFile, drop: false, plays: true},
+    {what: 'a file picked that is not a run', file: notRun, drop: false, says: 'notes.txt is not a run of Tessarun.'},
+    {what: 'a file dropped that is not a run', file: notRun, drop: true, says: 'notes.txt is not a run of Tessarun.'},
+    {what: 'a file picked larger than any run', file: largeFile, drop: false,
+     says: 'large.run holds more than any run of Tessarun.'},
   ];
-  for (const {what, file, drop, plays} of cases) {
+  for (const {what, file, drop, plays, says} of cases) {
     const {page, finish} = await openPage(browser, url, what);
     await waitForFrames(page, 2);
     if (drop) {
@@ -350,8 +361,13 @@ async function watchedFromFile(browser, url, last) {
                                  Module.frameStats.frameTimes.length >= 2, {timeout: 15000})
           .catch(() => {});
       const hash = await page.evaluate(() => location.hash);
-      const back = zlib.inflateRawSync(Buffer.from(hash.slice('#run='.length), 'base64url'));
-      check(back.equals(last) && (await framesShown(page)) >= 2,
+      let back = null;
+      try {
+        back = zlib.inflateRawSync(Buffer.from(hash.slice('#run='.length), 'base64url'));
+      } catch (error) {
+        console.log(`      no run in the page's address "${hash.slice(0, 40)}": ${error.message}`);
+      }
+      check(back !== null && back.equals(fs.readFileSync(file)) && (await framesShown(page)) >= 2,
             `${what}: the page plays it from its link (${hash.length} characters)`);
     } else {
       await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 5000})
@@ -360,7 +376,7 @@ async function watchedFromFile(browser, url, last) {
       const before = await framesShown(page);
       await page.click('#message-close').catch(() => {});
       await sleep(300);
-      check(said === 'notes.txt is not a run of Tessarun.' && (await framesShown(page)) > before &&
+      check(said === says && (await framesShown(page)) > before &&
             !(await visible(page, 'message')),
             `${what}: "${said}", closed, and the game goes on`);
     }
@@ -368,8 +384,37 @@ async function watchedFromFile(browser, url, last) {
   }
 }
 
+// The shipped level's run of tests/runs, its text changed by `edit`; withLine puts `line` in
+// place of its line `number` (from 1).
+function shippedRun(edit) {
+  return Buffer.from(edit(fs.readFileSync(path.join(sourceDir, 'tests/runs/shipped-lost.run'), 'latin1')), 'latin1');
+}
+const withLine = (number, line) => shippedRun(text => {
+  const lines = text.split('\n');
+  lines[number - 1] = line;
+  return lines.join('\n');
+});
+
+// The raw deflate of `head` followed by `megabytes` MB of one letter, made a megabyte at a time
+// (a link that inflates to hundreds of megabytes from a few hundred kilobytes).
+async function deflatedWithPadding(head, megabytes) {
+  const deflate = zlib.createDeflateRaw({level: 9});
+  const parts = [];
+  deflate.on('data', part => parts.push(part));
+  const ended = new Promise(resolve => deflate.on('end', resolve));
+  deflate.write(head);
+  const megabyte = Buffer.alloc(1 << 20, 'R');
+  for (let i = 0; i < megabytes; i++) {
+    if (!deflate.write(megabyte)) await new Promise(resolve => deflate.once('drain', resolve));
+  }
+  deflate.end();
+  await ended;
+  return Buffer.concat(parts);
+}
+
 // Links that hold no run: each named on the page, and no game started.
 async function damagedLinks(browser, url, last) {
+  const fragment = bytes => '#run=' + zlib.deflateRawSync(bytes).toString('base64url');
   // Runs the game refuses: named in --verify's words, the run called shared.run.
   const refused = [
     {what: 'a link to a run of another level', run: 'flat-won.run',
@@ -392,24 +437,73 @@ async function damagedLinks(browser, url, last) {
     await finish([new RegExp(run === 'flat-won.run' ? 'played on another level' : 'unknown field')]);
   }
 
-  const fragment = bytes => '#run=' + zlib.deflateRawSync(bytes).toString('base64url');
   const whole = fragment(last);
   const cases = [
     {what: 'a link cut short', link: whole.slice(0, Math.floor(whole.length / 2)), says: /damaged/},
     {what: 'characters that are not base64url', link: '#run=not*a+link', says: /damaged/},
     {what: 'bytes that are not deflate', link: '#run=' + Buffer.from('plain text, no deflate').toString('base64url'), says: /damaged/},
-    {what: 'a file that is not a run', link: fragment(Buffer.from('map.csv,1,2,3\n')), says: /no run of Tessarun/},
+    {what: 'a file that is not a run', link: fragment(Buffer.from('map.csv,1,2,3\n')), says: /^This link holds no run of Tessarun\.$/},
+    // A 10-minute run is about 55 KB.
+    {what: 'a run of 2 MB, one line of it', link: fragment(withLine(4, 'R'.repeat(2 << 20))),
+     says: /^This link holds more than any run of Tessarun\.$/},
+    {what: 'a link that inflates to 400 MB',
+     link: '#run=' + (await deflatedWithPadding(shippedRun(text => text.split('\n').slice(0, 3).join('\n') + '\n'), 400)).toString('base64url'),
+     says: /^This link holds more than any run of Tessarun\.$/},
   ];
   for (const {what, link, says} of cases) {
     const {page, finish} = await openPage(browser, url + link, what);
     await page.waitForFunction(() => !document.getElementById('message').hidden, {timeout: 10000})
         .catch(() => {});
+    const after = await page.evaluate(() => performance.now());
     await sleep(500);
     const said = await page.evaluate(() => document.getElementById('message-text').textContent);
     check(says.test(said) && (await framesShown(page)) === 0 && await visible(page, 'play'),
-          `${what}: "${said}", no game started, a button to play the game`);
+          `${what} (${link.length} characters): "${said}" ${after.toFixed(0)} ms after navigation, no game ` +
+          `started, a button to play the game`);
     await finish();
   }
+}
+
+// Another of the page's scripts that has something to do before the game starts (Module.preRun)
+// keeps it when a link is opened: runs.js adds its own, as the runs folder does.
+async function earlierPreRun(browser, url) {
+  const link = '#run=' + zlib.deflateRawSync(shippedRun(text => text)).toString('base64url');
+  const {page, finish} = await openPage(browser, url + link, "another script's preRun", {
+    beforeLoad: page => page.evaluateOnNewDocument(() => {
+      let module;
+      Object.defineProperty(window, 'Module', {
+        configurable: true,
+        get: () => module,
+        set: value => {
+          if (!module) value.preRun = [() => { window.earlierPreRunRan = true; }];
+          module = value;
+        },
+      });
+    }),
+  });
+  await page.waitForFunction(() => window.Module && Module.watching && Module.frameStats &&
+                             Module.frameStats.frameTimes.length >= 2, {timeout: 15000})
+      .catch(() => {});
+  const ran = await page.evaluate(() => ({earlier: window.earlierPreRunRan === true, folder: Module.runsFolderLoad !== undefined}));
+  check(ran.earlier && ran.folder && (await framesShown(page)) >= 2,
+        `a link opened: the run plays, another script's preRun ran (${ran.earlier}), and the runs folder's (${ran.folder})`);
+  await finish();
+}
+
+// A run file that begins with a byte-order mark (a Windows editor's) plays as the game plays it,
+// opened from a link made of it.
+async function markedRunLink(browser, url) {
+  const marked = Buffer.concat([Buffer.from([0xEF, 0xBB, 0xBF]), shippedRun(text => text)]);
+  const {page, finish} = await openPage(browser, url + '#run=' + zlib.deflateRawSync(marked).toString('base64url'),
+                                        'a link to a run with a byte-order mark');
+  await page.waitForFunction(() => window.Module && Module.watching && Module.frameStats &&
+                             Module.frameStats.frameTimes.length >= 2, {timeout: 15000})
+      .catch(() => {});
+  const said = await page.evaluate(() => document.getElementById('message').hidden ? '' :
+                                   document.getElementById('message-text').textContent);
+  check(said === '' && (await framesShown(page)) >= 2,
+        `a link to a run with a byte-order mark plays${said ? ': "' + said + '"' : ''}`);
+  await finish();
 }
 
 run('runs_test', async ({browser, url, args}) => {
@@ -420,6 +514,8 @@ run('runs_test', async ({browser, url, args}) => {
   const game = await keptAndShared(browser, url, replayTool);
   if (!game) return;
   await damagedLinks(browser, url, game.last);
+  await markedRunLink(browser, url);
+  await earlierPreRun(browser, url);
   const fragment = await watchedFromLink(browser, url, replayTool, game);
   await watchedByTouch(browser, url, fragment);
   await watchedFromFile(browser, url, game.last);
