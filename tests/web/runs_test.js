@@ -16,7 +16,9 @@
 //     Pause holds the picture and lets it go on, Leave ends;
 //   - "Watch a run" plays a run file picked or dropped on the page, one that begins with a
 //     byte-order mark too; another file, or one larger than any run, is named;
-//   - links to runs the game refuses (another level, damaged) are named in --verify's words;
+//   - links to runs the game refuses (another level, a newer format, damaged, a key line of a
+//     megabyte) are named in --verify's words, what they quote cut short on the page and the
+//     console, and nothing is said of a run that ended;
 //   - links that hold no run (a cut link, bytes that are not deflate, a file that is not a
 //     run, more than any run: up to 400 MB inflated) are named on the page in a player's words,
 //     and no game starts; a link to a run that begins with a byte-order mark plays;
@@ -412,29 +414,50 @@ async function deflatedWithPadding(head, megabytes) {
   return Buffer.concat(parts);
 }
 
+// Every line the page's console was given, by its length.
+function consoleLines(page) {
+  const lengths = [];
+  page.on('console', message => lengths.push(message.text().length));
+  return lengths;
+}
+
 // Links that hold no run: each named on the page, and no game started.
 async function damagedLinks(browser, url, last) {
   const fragment = bytes => '#run=' + zlib.deflateRawSync(bytes).toString('base64url');
-  // Runs the game refuses: named in --verify's words, the run called shared.run.
+  // Runs the game refuses: named in --verify's words, the run called shared.run, and nothing
+  // said of a run that never started. What the game quotes of the run is cut on the page and
+  // the console to a few dozen characters, so the message starts on the screen.
   const refused = [
-    {what: 'a link to a run of another level', run: 'flat-won.run',
+    {what: 'a link to a run of another level', bytes: fs.readFileSync(path.join(sourceDir, 'tests/runs/flat-won.run')),
      says: /^shared\.run: played on another level: map\.csv is sha256 /},
-    {what: 'a link to a damaged run', run: 'flat-damaged.run', says: /^shared\.run:9:21: unknown field 'playerZ'/},
+    {what: 'a link to a damaged run', bytes: fs.readFileSync(path.join(sourceDir, 'tests/runs/flat-damaged.run')),
+     says: /^shared\.run:9:21: unknown field 'playerZ'$/},
+    {what: 'a link to a run of a newer format', bytes: shippedRun(text => text.replace('# tessarun run 1,', '# tessarun run 2,')),
+     says: /^shared\.run:1:16: a run of format 2, newer than this game reads \(format 1\): a newer Tessarun wrote it$/},
+    {what: 'a link to a run with a key line of a megabyte', bytes: withLine(4, 'R'.repeat(1000000)),
+     says: /^shared\.run:4:1: unknown key 'R{10,60}…' \(keys are Enter Space Escape Left Right B, or - for none\)$/},
   ];
-  for (const {what, run, says} of refused) {
-    const bytes = fs.readFileSync(path.join(sourceDir, 'tests/runs', run));
-    const {page, finish} = await openPage(browser, url + '#run=' + zlib.deflateRawSync(bytes).toString('base64url'), what);
+  for (const {what, bytes, says} of refused) {
+    let lengths;
+    const link = fragment(bytes);
+    const {page, finish} = await openPage(browser, url + link, what, {beforeLoad: page => { lengths = consoleLines(page); }});
     await page.waitForFunction(() => window.tessarunExitStatus !== undefined, {timeout: 15000})
         .catch(() => {});
     const shown = await page.evaluate(() => ({
       said: document.getElementById('message-text').textContent,
+      top: document.getElementById('message').getBoundingClientRect().top,
+      ended: document.getElementById('ended').hidden ? '' : document.getElementById('ended').textContent,
       status: window.tessarunExitStatus,
       play: !document.getElementById('play').hidden,
     }));
-    check(says.test(shown.said) && shown.status === 1 && shown.play,
-          `${what}: "${shown.said}", status ${shown.status}, a button to play the game`);
-    // The refusal goes to stderr too, which the console shows as an error.
-    await finish([new RegExp(run === 'flat-won.run' ? 'played on another level' : 'unknown field')]);
+    const longest = Math.max(0, ...lengths);
+    check(says.test(shown.said) && shown.status === 1 && shown.play && shown.ended === '' &&
+          shown.top >= 0 && longest <= 200,
+          `${what} (${link.length} characters): "${shown.said}"${shown.ended ? ' "' + shown.ended + '"' : ''}, ` +
+          `status ${shown.status}, a button to play the game; the message's top at ${shown.top.toFixed(0)} px, ` +
+          `the console's longest line ${longest} characters`);
+    // The refusal goes to stderr too, which the console shows.
+    await finish([/played on another level|unknown field|newer format|unknown key/]);
   }
 
   const whole = fragment(last);

@@ -28,8 +28,22 @@
     console.warn(`Tessarun: the font ${fontFile} cannot be loaded: ${error}`);
   });
 
+  // What a message quotes of something refused is cut to a few dozen characters, and each of
+  // its lines to what a screen shows: a run may hold a line of a megabyte, which the game quotes
+  // whole ("unknown key '...'"), and the message would begin far off the screen.
+  const QuotedMost = 40;
+  const LineMost = 200;
+  const quoted = new RegExp(`'([^'\\n]{${QuotedMost + 1},})'`, 'g');
+  const cut = (text, most) => Array.from(text.slice(0, 2 * most)).slice(0, most).join('') + '…';
+  function shortened(text) {
+    return String(text).split('\n').map(line => {
+      const short = line.replace(quoted, (all, inner) => `'${cut(inner, QuotedMost)}'`);
+      return short.length > LineMost ? cut(short, LineMost - 1) : short;
+    }).join('\n');
+  }
+
   function showMessage(text) {
-    element('message-text').textContent = text;
+    element('message-text').textContent = shortened(text);
     message.hidden = false;
   }
 
@@ -154,6 +168,8 @@
     noImageDecoding: true,
     noAudioDecoding: true,
     showMessage: showMessage,
+    // The game's stderr, on the console as emscripten puts it, each line shortened as messages are.
+    printErr: line => console.warn(shortened(line)),
     toggleFullscreen: toggleFullscreen,
     // "Downloading data... (loaded/total)" while tessarun.data loads. The bytes loaded are
     // the data's own, but the total is the download's Content-Length where the browser gives

@@ -120,13 +120,17 @@
         element('play').hidden = false;
       });
     });
-    // Where the run ends (Escape) the page offers it again, or the game.
+    // Where the run ends (Escape) the page offers it again, or the game. A run the game refused
+    // (status 1: another level, a newer format, a damaged line) never started: the game's
+    // message says why, and the page offers the game.
     const gameEnded = Module.onExit;
     Module.onExit = status => {
       gameEnded(status);
+      const played = status === 0;
       element('ended').textContent = 'The run has ended.';
+      element('ended').hidden = !played;
       element('again').textContent = 'Watch again';
-      element('again').hidden = status !== 0;
+      element('again').hidden = !played;
       element('play').hidden = false;
     };
   }
