@@ -1,6 +1,7 @@
 // What the browser tests of the page share: the site served on 127.0.0.1 and Debian's chromium
 // started headless (puppeteer-core), checks that print "ok" or "FAIL", keys held across frames,
-// screenshots compared with ImageMagick, and a page of its own whose errors are counted.
+// screenshots compared with ImageMagick, a page of its own whose errors are counted, and the
+// files the page saves.
 //
 // A test file calls run(name, async ({browser, url, site, work}) => { ... }) once; the process
 // exits with status 1 when a check failed, 2 when it was called wrong.
@@ -90,6 +91,23 @@ async function waitForFrames(page, count, timeout = 30000) {
                              Module.frameStats.frameTimes.length >= n, {timeout}, count);
 }
 
+// The files the page saves land in a folder of their own.
+async function downloadsTo(browser, context, folder) {
+  fs.mkdirSync(folder, {recursive: true});
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+                     {behavior: 'allow', downloadPath: folder, browserContextId: context.id});
+}
+
+// The bytes of the first file whose name matches, once the browser has finished it.
+async function downloaded(folder, pattern, timeout = 5000) {
+  for (const end = Date.now() + timeout; Date.now() < end; await sleep(100)) {
+    const name = fs.readdirSync(folder).find(n => pattern.test(n));
+    if (name) return fs.readFileSync(path.join(folder, name));
+  }
+  return null;
+}
+
 // Chromium with no GPU draws WebGL in software (SwiftShader), which it asks to be allowed.
 // `webgl` false gives a browser without WebGL, where the game draws on a 2D canvas.
 function launchBrowser({webgl = true} = {}) {
@@ -134,6 +152,6 @@ function run(name, body) {
 }
 
 module.exports = {
-  Viewport, check, crop, difference, framesShown, hold, openPage, percentile, run, shot, sleep,
-  sourceDir, waitForFrames, work,
+  Viewport, check, crop, difference, downloaded, downloadsTo, framesShown, hold, openPage, percentile, run,
+  shot, sleep, sourceDir, waitForFrames, work,
 };

@@ -34,7 +34,8 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const {
-  check, crop, difference, framesShown, hold, openPage, run, shot, sleep, sourceDir, waitForFrames, work,
+  check, crop, difference, downloaded, downloadsTo, framesShown, hold, openPage, run, shot, sleep, sourceDir,
+  waitForFrames, work,
 } = require('./browser.js');
 
 // The bar of run buttons lies over the game: a picture of the game alone leaves it out.
@@ -49,23 +50,6 @@ async function gameShot(page, name) {
 }
 
 const visible = (page, id) => page.evaluate(id => !document.getElementById(id).hidden, id);
-
-// The files the page saves land in a folder of their own.
-async function downloadsTo(browser, context, folder) {
-  fs.mkdirSync(folder, {recursive: true});
-  const session = await browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior',
-                     {behavior: 'allow', downloadPath: folder, browserContextId: context.id});
-}
-
-// The bytes of the first file whose name matches, once the browser has finished it.
-async function downloaded(folder, pattern, timeout = 5000) {
-  for (const end = Date.now() + timeout; Date.now() < end; await sleep(100)) {
-    const name = fs.readdirSync(folder).find(n => pattern.test(n));
-    if (name) return fs.readFileSync(path.join(folder, name));
-  }
-  return null;
-}
 
 // Shows the bar (the mouse moves) and clicks a button of it.
 async function clickRunButton(page, id) {

@@ -118,6 +118,7 @@
         element('loading').hidden = true;
         Module.showMessage(error.message);
         element('play').hidden = false;
+        element('play').focus();
       });
     });
     // Where the run ends (Escape) the page offers it again, or the game. A run the game refused
@@ -132,6 +133,7 @@
       element('again').textContent = 'Watch again';
       element('again').hidden = !played;
       element('play').hidden = false;
+      if (!played) element('play').focus();
     };
   }
 
@@ -180,9 +182,9 @@
     buttons.best.hidden = !own || !runs.best;
   };
 
-  // Keys go on to the game, not to the button clicked (Space would click it again).
+  // Clicked by a mouse or a finger, the keys go back to the game (page.js).
   const clicked = (button, action) => button.addEventListener('click', event => {
-    event.currentTarget.blur();
+    Module.leftByPointer(event);
     action();
   });
 
@@ -215,19 +217,24 @@
     element('share-status').textContent = copied ? 'The link to your last game is copied: send it to a friend.'
                                                  : 'Copy this link to your last game and send it to a friend:';
     panel.hidden = false;
+    element('share-link').focus();
     element('share-link').select();
   });
-  clicked(element('share-close'), () => {
+  const closePanel = () => {
     panel.hidden = true;
     showBar(3);
+  };
+  clicked(element('share-close'), closePanel);
+  // Escape in the panel closes it too (and page.js gives the keys back to the game).
+  panel.addEventListener('keydown', event => {
+    if (event.code === 'Escape') closePanel();
   });
 
   // --- Watch a run: a file picked or dropped ------------------------------------------------
   function watchFile(file) {
     if (!file) return;
     if (file.size > MostRunBytes) {
-      Module.showMessage(`${file.name} holds more than any run of Tessarun.`);
-      element('message-close').hidden = false;
+      refused(new Error(`${file.name} holds more than any run of Tessarun.`));
       return;
     }
     file.arrayBuffer().then(buffer => {
@@ -236,16 +243,19 @@
       return linkOf(bytes);
     }).then(link => {
       location.href = link;  // the hash changes: the page starts anew, watching
-    }, error => {
-      Module.showMessage(error.message);
-      element('message-close').hidden = false;
-    });
+    }, refused);
+  }
+  // A file that is not a run is named; Close has the focus, for Enter or Space to close it.
+  function refused(error) {
+    Module.showMessage(error.message);
+    element('message-close').hidden = false;
+    element('message-close').focus();
   }
   const picker = element('watch-file');
+  clicked(element('watch'), () => picker.click());
   picker.addEventListener('change', () => {
     watchFile(picker.files[0]);
     picker.value = '';
-    picker.blur();
   });
   document.addEventListener('dragover', event => event.preventDefault());
   document.addEventListener('drop', event => {
