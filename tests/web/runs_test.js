@@ -187,6 +187,18 @@ async function twoTabs(browser, url) {
   const bestInB = await visible(b.page, 'save-best') ? await saved(b.page, folder, 'save-best', /^best-[0-9a-f]{12}\.run$/) : null;
   check(bestA !== null && bestInB !== null && bestInB.equals(bestA),
         `tab B, after its game: the best run is tab A's (${bestInB ? 'offered' : 'not offered'})`);
+  // What the game waits for before it keeps a run: the folder loaded again from the storage.
+  const loads = await b.page.evaluate(async () => {
+    const times = [];
+    for (let i = 0; i < 20; i++) {
+      const start = performance.now();
+      await new Promise(resolve => runsStorage.load(resolve));
+      times.push(performance.now() - start);
+    }
+    return times.sort((x, y) => x - y);
+  });
+  console.log(`      the runs folder loaded again before a game is kept: ${loads[10].toFixed(1)} ms ` +
+              `(median of 20; ${loads[0].toFixed(1)} to ${loads[19].toFixed(1)} ms)`);
 
   for (const [name, tab] of [['A', a], ['B', b]]) {
     await tab.page.bringToFront();
