@@ -41,10 +41,13 @@ struct GameRuns {
   void KeepWhenDone() {
     if (!recorder.HasRun()) return;
     std::string why;
-    if (const std::optional<Run> run = recorder.Take(why))
+    if (const std::optional<Run> run = recorder.Take(why)) {
+      // Another copy of the game (another tab of the page) may have kept runs there since.
+      if (!keeping.folder.empty()) RefreshRunsFolder();
       KeepRun(*run, levelSha256, keeping);
-    else
+    } else {
       std::fprintf(stderr, "tessarun: %s; the game goes on\n", why.c_str());
+    }
   }
 };
 

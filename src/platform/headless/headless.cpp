@@ -104,6 +104,7 @@ const char* ExecutableFolder() { return ""; }
 const char* InstalledFilesFolder() { return ""; }
 // Tests and replays keep no runs of their own.
 const char* RunsFolder() { return ""; }
+void RefreshRunsFolder() {}
 void RunsFolderWritten() {}
 
 // No window: stderr only, and what a message box would have shown is kept for tests.
