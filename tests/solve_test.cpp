@@ -1,7 +1,8 @@
 // tessarun-level solve's search: a table of small levels with their right answers (a win whose
 // route the replay tool verifies and that is as fast as holding Right where that wins; a gap
 // too wide, a wall too high, a pit right after the start; a level that can only be won by
-// stepping back left), the search ended by its time and by its room, and the shipped level.
+// stepping back left), the same answers with the search ordered by other estimates, the search
+// ended by its time and by its room, and the shipped level.
 #include "tools/level/solve.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,42 @@ TEST(Solve, SmallLevelsGetTheRightAnswer) {
       EXPECT_GE(result.farthestX, FarthestX("Right B *2000\n"));
       EXPECT_LT(result.farthestX, 144 * 40);
       EXPECT_TRUE(result.route.empty());
+    }
+  }
+}
+
+// Estimates the search can be given in place of its own. Neither says more than the frames a
+// state still needs; the second falls by hundreds in the frame the hero steps into an odd
+// column of the level, and rises again in the next even one.
+int32_t NoEstimate() { return 0; }
+int32_t OwnEstimateInEvenColumns() { return HeroLevelX() / 40 % 2 == 0 ? FramesToGoAtLeast() : 0; }
+
+TEST(Solve, TheAnswersDoNotRestOnTheEstimate) {
+  // Whatever the order, every state play can reach is seen before "not winnable", and the
+  // fastest win is as fast.
+  const struct {
+    const char* name;
+    FramesToGoEstimate estimate;
+  } estimates[] = {{"no estimate", NoEstimate},
+                   {"the search's own in even columns only", OwnEstimateInEvenColumns}};
+  for (const LevelCase& level : Cases()) {
+    TestFolder folder;
+    WriteLevel(folder, level.level);
+    const CollisionMap ground = GroundHere();
+    const SolveResult own = SolveLevel(ground);
+    for (const auto& [name, estimate] : estimates) {
+      SCOPED_TRACE(std::string(level.name) + ", " + name);
+      const SolveResult result = SolveLevel(ground, {}, estimate);
+      ASSERT_EQ(result.answer, level.answer);
+      EXPECT_EQ(result.result.playFrames, own.result.playFrames);
+      if (level.answer == SolveAnswer::Winnable) {
+        EXPECT_EQ(result.result.end, RunEnd::Won);
+        EXPECT_EQ(static_cast<int64_t>(result.route.size()), result.result.playFrames);
+      } else {
+        EXPECT_EQ(result.statesVisited, own.statesVisited);
+        EXPECT_EQ(result.farthestX, own.farthestX);
+        EXPECT_EQ(result.reached, own.reached);
+      }
     }
   }
 }

@@ -100,11 +100,22 @@ rm -rf only-csv prefix
 
 # Output that does not reach its file is a failure: one line on stderr naming the file, status 1.
 full() { "$@" > /dev/full; }
+# A disk that fills up as a file is written: the system refuses a file beyond the limit given in
+# KB (EFBIG where a full disk gives ENOSPC; the tools treat both alike).
+FullDisk() { (trap '' XFSZ; ulimit -f "$1"; shift; "$@"); }
 expect "dump to a full disk" 1 "tessarun-level: cannot write standard output: No space left on device" full "$level" dump
 expect "check to a full disk, nothing to say" 0 "" full "$level" check
 expect "render to a full disk" 1 "/dev/full: cannot write it: No space left on device" "$level" render /dev/full
 expect "render into a missing folder" 1 "nowhere/level.png: cannot write it: No such file or directory" "$level" render nowhere/level.png
 expect "render into a folder" 1 "img: cannot write it: Is a directory" "$level" render img
+# The picture is written whole or not at all: on a full disk the picture there was stays, and
+# nothing is left beside it (the level's picture is 28 KB).
+printf 'the picture before' > before.png
+cp before.png out.png
+expect "render on a full disk" 1 "out.png: cannot write it: File too large" FullDisk 10 "$level" render out.png
+cmp -s out.png before.png || fail "render on a full disk: the picture before is lost"
+[ "$(ls -d out.png* | paste -sd ' ')" = "out.png" ] || fail "render on a full disk: left $(ls -d out.png*)"
+rm out.png before.png
 expect "replay to a full disk" 1 "tessarun-replay: cannot write standard output: No space left on device" full "$replay" - <<< $'-\nEnter\nRight*3'
 
 # Problems in both files, every one listed with its place.
@@ -205,8 +216,89 @@ got=$(SolveLine --picture lost.png)
 cmp -s won.png lost.png && fail "solve --picture: a level won and one not drawn alike"
 expect "solve --picture over a level file" 2 "tessarun-level: solve --picture map.csv would write over the level's map.csv; OUT is the PNG to write, e.g. level.png" "$level" solve --picture map.csv
 expect "solve --out over a level file" 2 "tessarun-level: solve --out ./collision.csv would write over the level's collision.csv; FILE is the run to write, e.g. route.run" "$level" solve --out ./collision.csv
+# The route names the level it was found on, by the bytes solve read, though the level is saved
+# while it searches: here map.csv is a pipe that gives another level when it is read again.
+Ground "0-29 33-143"
+cp map.csv saved.csv
 Ground "0-143"
-expect "solve --out into a missing folder" 3 "nowhere/route.run: cannot write it: No such file or directory" "$level" solve --out nowhere/route.run
+cp map.csv searched.csv
+rm map.csv route.run
+mkfifo map.csv
+"$level" solve > solved.txt 2>&1 &
+solver=$!
+timeout 20 sh -c 'cat searched.csv > map.csv'
+# Only once solve has read the level to its end and closed it, the pipe gives the saved one.
+while ls -l "/proc/$solver/fd" 2>/dev/null | grep -q ' -> .*/map\.csv$'; do sleep 0.01; done
+timeout 20 sh -c 'cat saved.csv > map.csv' &
+writer=$!
+wait "$solver"
+timeout 10 cat map.csv > /dev/null  # takes the saved level when solve did not
+wait "$writer"
+got=$(cat solved.txt)
+rm map.csv solved.txt
+cp searched.csv map.csv
+[[ $got =~ ^"winnable: " ]] || fail "solve of a level saved while it searches: $got"
+grep -qx "# map.csv sha256 $(sha256sum < searched.csv | cut -d' ' -f1)" route.run || fail "solve of a level saved while it searches: the route names another map.csv: $(grep -m1 'map.csv sha256' route.run)"
+[ "$("$replay" --verify route.run 2>/dev/null)" = "route.run: ${got#winnable: }" ] || fail "solve of a level saved while it searches: the route does not verify on the level searched"
+rm searched.csv saved.csv
+# A file solve cannot write is said on stderr after the answer, which is printed first whatever
+# follows, with status 1 as for the other commands; nothing cut off is left behind. On a full
+# disk 1 KB takes no route, 10 KB the route (2 KB) but not the picture (36 KB).
+Ground "0-143"
+answer=$(SolveLine --out whole.run)
+while IFS='|' read -r name fault arguments wanted left; do
+  rm -f route.run route.png
+  # shellcheck disable=SC2086 # the fault and the arguments are words
+  expect "solve, $name" 1 "$answer
+$wanted" $fault "$level" solve $arguments
+  files=$(ls -d route.run* route.png* 2>/dev/null | paste -sd ' ')
+  [ "$files" = "$left" ] || fail "solve, $name: left '$files', not '$left'"
+  [ ! -e route.run ] || cmp -s route.run whole.run || fail "solve, $name: route.run is not the route"
+done <<CASES
+the route into a missing folder||--out nowhere/route.run|nowhere/route.run: cannot write it: No such file or directory|
+the route on a full disk|FullDisk 1||route.run: cannot write it: File too large|
+the picture into a missing folder||--picture nowhere/route.png|nowhere/route.png: cannot write it: No such file or directory|route.run
+the picture on a full disk|FullDisk 10|--picture route.png|route.png: cannot write it: File too large|route.run
+CASES
+expect "solve, the answer to a full disk" 1 "tessarun-level: cannot write standard output: No space left on device" full "$level" solve
+cmp -s route.run whole.run || fail "solve, the answer to a full disk: the route is not written"
+# No tile sheet to draw the picture with: the answer, the route, then what is missing.
+mkdir no-tiles
+cp map.csv collision.csv no-tiles/
+got=$(cd no-tiles && SolveLine --picture route.png)
+code=$?
+[ "$code" -eq 1 ] || fail "solve --picture without a tile sheet: status $code; output: $got"
+case $got in
+  "$answer"$'\n'"img/tiled.png: cannot open it in $work/no-tiles"*": No such file or directory") ;;
+  *) fail "solve --picture without a tile sheet: $got" ;;
+esac
+cmp -s no-tiles/route.run whole.run || fail "solve --picture without a tile sheet: the route is not written"
+rm -rf no-tiles route.run
+# A route or a picture written through a link replaces the file the link names, and the link
+# stays; a pipe (or a device, /dev/stdout) takes the bytes as they come and stays a pipe.
+"$level" render whole.png
+while IFS='|' read -r name said whole; do
+  printf 'before' > named
+  ln -s named out
+  # shellcheck disable=SC2086 # the command is words
+  expect "$name through a link" 0 "$said" "$level" $name out
+  [ -L out ] || fail "$name through a link: the link is gone"
+  cmp -s named "$whole" || fail "$name through a link: the file it names is not $whole"
+  rm out named
+  mkfifo out
+  timeout 10 cat out > piped &
+  reader=$!
+  # shellcheck disable=SC2086
+  expect "$name into a pipe" 0 "$said" "$level" $name out
+  wait "$reader"
+  [ -p out ] || fail "$name into a pipe: the pipe is gone"
+  cmp -s piped "$whole" || fail "$name into a pipe: the reader got not $whole"
+  rm out piped
+done <<CASES
+render||whole.png
+solve --out|$answer|whole.run
+CASES
+rm whole.run whole.png
 printf '0,2\n' > collision.csv
 expect "solve of a level with problems" 3 "collision.csv:1:3: value 2 is outside 0 to 1" "$level" solve
 rm -f map.csv

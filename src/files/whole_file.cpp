@@ -30,6 +30,23 @@ fs::path BesideName(const fs::path& target) {
   return beside;
 }
 
+// Writes `bytes` into the file at `path` as it stands, made anew or emptied first.
+bool WriteInPlace(const fs::path& path, std::string_view bytes, FileError& error) {
+  errno = 0;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) {
+    error = {"cannot write it", SystemReason("it cannot be made")};
+    return false;
+  }
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) {
+    error = {"cannot write it", SystemReason("the write failed")};
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, FileError& error) {
@@ -64,24 +81,35 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, FileError& error
 }
 
 bool WriteFileWhole(const std::string& path, std::string_view bytes, FileError& error) {
-  const fs::path target = PathFromUtf8(path);
+  fs::path target = PathFromUtf8(path);
+  std::error_code code;
+  // A device or a pipe (/dev/full, /dev/stdout to a terminal or a pipe) is written as it
+  // stands: it holds nothing a cut-off write could spoil, and a file renamed over it would take
+  // its place.
+  const fs::file_status status = fs::status(target, code);
+  if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+    return WriteInPlace(target, bytes, error);
+  // A link goes on naming the file it did, which is the one replaced; a link that names no file
+  // yet is written through, as it stands.
+  if (fs::is_symlink(fs::symlink_status(target, code))) {
+    fs::path named = fs::canonical(target, code);
+    if (code) return WriteInPlace(target, bytes, error);
+    target = std::move(named);
+  }
   const fs::path beside = BesideName(target);
-  auto fail = [&](std::string reason) {
-    error = {"cannot write it", std::move(reason)};
+  auto removeBeside = [&] {
     std::error_code ignored;
     fs::remove(beside, ignored);
-    return false;
   };
-  {
-    errno = 0;
-    std::ofstream file(beside, std::ios::binary | std::ios::trunc);
-    if (!file) return fail(SystemReason("it cannot be made"));
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    if (!file) return fail(SystemReason("the write failed"));
+  if (!WriteInPlace(beside, bytes, error)) {
+    removeBeside();
+    return false;
   }
-  std::error_code renamed;
-  fs::rename(beside, target, renamed);
-  if (renamed) return fail(renamed.message());
+  fs::rename(beside, target, code);
+  if (code) {
+    error = {"cannot write it", code.message()};
+    removeBeside();
+    return false;
+  }
   return true;
 }

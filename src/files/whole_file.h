@@ -4,6 +4,8 @@
 //
 // A file is written whole or not at all: beside its place first, under a name no other writer
 // uses (two games, or a game and a tool, may write the same file at once), then renamed over it.
+// Through a link, the file it names is the one replaced; a device or a pipe (/dev/stdout) is
+// written as it stands.
 #pragma once
 
 #include <string>

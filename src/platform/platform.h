@@ -76,8 +76,14 @@ const char* InstalledFilesFolder();
 // ~/.local/share/tessarun/runs), on Windows %APPDATA%\Tessarun\runs, in the browser a folder
 // of the page's file system kept in the page's own storage. The headless backend keeps none.
 const char* RunsFolder();
+// Before the game reads RunsFolder() to keep a run: where the folder lives elsewhere than on a
+// disk (the browser's page storage, which the game in another tab of the same site keeps its
+// runs in too) the backend reads in what has been kept there since, and returns once it has,
+// so that the game decides the best run with what is kept now. A disk folder is always current.
+void RefreshRunsFolder();
 // After the game has written runs into RunsFolder(): where the folder lives elsewhere than on a
-// disk (the browser's page storage) the backend stores it there now, without waiting for it.
+// disk (the browser's page storage) the backend stores there now the files written, each on
+// its own, without waiting for it; nothing kept there is deleted or put back older.
 void RunsFolderWritten();
 // Tells the player that the game cannot go on: `text` on stderr and, where there is a window
 // system, `boxText` in a message box (the same message naming its file by the whole path: a

@@ -44,6 +44,8 @@ struct GameRuns {
     if (!recorder.HasRun()) return;
     std::string why;
     if (const std::optional<Run> run = recorder.Take(why)) {
+      // Another copy of the game (another tab of the page) may have kept runs there since.
+      if (!keeping.folder.empty()) RefreshRunsFolder();
       if (KeepRun(*run, level.name().levelSha256, keeping)) RunsFolderWritten();
     } else {
       std::fprintf(stderr, "tessarun: %s; the game goes on\n", why.c_str());

@@ -62,7 +62,8 @@ Commands:
                   has none), then a line "collision" and its 27 rows of 144 cells
                   (# solid, . open, _ none)
   render OUT.png  draw the whole level, 5760 x 1080 pixels, into the PNG file
-                  OUT.png, its tiles over black; it prints nothing
+                  OUT.png, its tiles over black, written whole or not at all
+                  (a full disk leaves the OUT.png there was); it prints nothing
   import LEVEL.tmx
                   write map.csv and collision.csv into the working directory
                   from the Tiled map LEVEL.tmx, as the game's own are written;
@@ -108,11 +109,15 @@ Options:
   --version  show the version and quit
 
 Exit status: 0 for a good level, 1 when a level file or the Tiled map has
-problems or cannot be read or the output cannot be written, 2 when the command line cannot be used or
-OUT.png is a file that render reads (map.csv, collision.csv, the tile sheet).
+problems or cannot be read or the output cannot be written, 2 when the command
+line cannot be used or OUT.png is a file that render reads (map.csv,
+collision.csv, the tile sheet).
 solve: 0 winnable, 1 not winnable, 2 not known within the time or memory (or a
 command line it cannot use), 3 when a level file has problems (said as check
-says them, on stderr) or the route or the picture cannot be written.
+says them, on stderr). Its answer is printed first, whatever follows; a route,
+a picture or an answer that cannot be written (a full disk, a tile sheet not
+found) is said on stderr after it, and the status is then 1, as for the other
+commands.
 )"};
 
 constexpr int TileSize = 40;
@@ -124,10 +129,12 @@ struct LevelFile {
 constexpr LevelFile MapFile{"map.csv", 15};
 constexpr LevelFile CollisionFile{"collision.csv", 1};
 
-// Reads one file and prints its problems; gives its numbers when the game would accept it.
-std::optional<LevelNumbers> Read(const LevelFile& file, std::FILE* problemsOut) {
+// Reads one file and prints its problems; gives its numbers when the game would accept it, and
+// the bytes read in `bytes` when asked.
+std::optional<LevelNumbers> Read(const LevelFile& file, std::FILE* problemsOut,
+                                 std::string* bytes = nullptr) {
   try {
-    LevelFileReader reader = ReadLevelFile(file.name, file.maxValue);
+    LevelFileReader reader = ReadLevelFile(file.name, file.maxValue, bytes);
     for (const LevelProblem& problem : reader.problems())
       std::fprintf(problemsOut, "%s:%lld:%lld: %s\n", file.name,
                    static_cast<long long>(problem.line), static_cast<long long>(problem.column),
@@ -210,7 +217,7 @@ int SDLCALL MemoryClose(SDL_RWops* file) {
   return 0;
 }
 
-// The picture as PNG bytes. It is made in memory and written by WriteFile, which checks every
+// The picture as PNG bytes. It is made in memory and written by SavePng, which checks every
 // step: saved straight to a file, SDL_image does not say when its last bytes never reach the
 // disk, and a full disk left a cut-off picture behind a status of 0.
 bool EncodePng(SDL_Surface* picture, std::string& png) {
@@ -229,19 +236,12 @@ bool EncodePng(SDL_Surface* picture, std::string& png) {
   return true;
 }
 
-// Writes the bytes to the file named, checking the writing, the flushing and the closing; says
-// why on stderr when any fails.
-bool WriteFile(const char* name, const std::string& bytes) {
-  std::FILE* file = std::fopen(name, "wb");
-  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                 std::fflush(file) == 0;
-  int error = errno;
-  if (file && std::fclose(file) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) std::fprintf(stderr, "%s: cannot write it: %s\n", name, std::strerror(error));
-  return written;
+// Writes the bytes to the file named, whole or not at all; says why on stderr when it cannot.
+bool WriteFile(const char* name, std::string_view bytes) {
+  FileError error;
+  if (WriteFileWhole(name, bytes, error)) return true;
+  std::fprintf(stderr, "%s: %s: %s\n", name, error.failure.c_str(), error.reason.c_str());
+  return false;
 }
 
 // OUT is where the picture goes, never a file the render reads: "render map.csv" would
@@ -304,7 +304,9 @@ SDL_Surface* DrawLevel(const LevelNumbers& map, const std::vector<fs::path>& fol
   return level;
 }
 
-// The picture written to `out` as a PNG; false, said on stderr, when it cannot be.
+// The picture written to `out` as a PNG, whole or not at all (beside it first, then renamed
+// over it, as runs are kept): a disk that fills up leaves the picture there was, not a cut-off
+// one. False, said on stderr, when it cannot be.
 bool SavePng(SDL_Surface* picture, const char* out) {
   std::string png;
   if (!EncodePng(picture, png)) {
@@ -369,8 +371,9 @@ int Import(const char* tmx) {
   return 0;
 }
 
-// solve's answers, as its help gives them.
-constexpr int Winnable = 0, NotWinnable = 1, NotKnown = 2, CannotSolve = 3;
+// solve's answers, as its help gives them. A file that cannot be written is 1, as for the
+// other commands, whatever the answer: the answer line, printed first, still says it.
+constexpr int Winnable = 0, NotWinnable = 1, NotKnown = 2, CannotSolve = 3, CannotWrite = 1;
 
 struct SolveRequest {
   const char* out = "route.run";
@@ -420,15 +423,6 @@ bool DrawSolution(const LevelNumbers& map, const SolveResult& result, const char
   return saved;
 }
 
-std::string FileSha256(const char* name, bool& read) {
-  std::string bytes;
-  FileError error;
-  read = ReadWholeFile(name, bytes, error);
-  if (!read)
-    std::fprintf(stderr, "%s: %s: %s\n", name, error.failure.c_str(), error.reason.c_str());
-  return Sha256Hex(bytes);
-}
-
 int Solve(const SolveRequest& request) {
   const std::vector<fs::path> folders = ProgramGameFolders();
   const std::string sheetPath = FindGameFile(folders, TileSheet);
@@ -439,14 +433,20 @@ int Solve(const SolveRequest& request) {
       WouldWriteOverItsFiles(request.picture, sheetPath,
                              std::string("solve --picture ") + request.picture, PictureHint))
     return BadCommandLine;
-  const auto map = Read(MapFile, stderr);
-  const auto collision = Read(CollisionFile, stderr);
+  // The route names the level by the bytes searched: a save during the search changes the
+  // files, not the level the route was found on.
+  std::string mapBytes, collisionBytes;
+  const auto map = Read(MapFile, stderr, &mapBytes);
+  const auto collision = Read(CollisionFile, stderr, &collisionBytes);
   if (!map || !collision) return CannotSolve;
 
   const CollisionMap ground(*collision);
   SolveResult result;
+  std::optional<Run> run;
   try {
     result = SolveLevel(ground, request.limits);
+    if (result.answer == SolveAnswer::Winnable)
+      run = RouteRun(ground, result.route, Sha256Hex(mapBytes), Sha256Hex(collisionBytes));
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "tessarun-level: %s\n", error.what());
     return CannotSolve;
@@ -455,21 +455,10 @@ int Solve(const SolveRequest& request) {
                             std::to_string(result.farthestX / TileSize) + ")";
   int status = NotKnown;
   switch (result.answer) {
-    case SolveAnswer::Winnable: {
-      bool mapRead, collisionRead;
-      const std::string mapSha256 = FileSha256(MapFile.name, mapRead);
-      const std::string collisionSha256 = FileSha256(CollisionFile.name, collisionRead);
-      if (!mapRead || !collisionRead) return CannotSolve;
-      const Run run = RouteRun(ground, result.route, mapSha256, collisionSha256);
-      FileError error;
-      if (!WriteFileWhole(request.out, WriteRun(run), error)) {
-        std::fprintf(stderr, "%s: cannot write it: %s\n", request.out, error.reason.c_str());
-        return CannotSolve;
-      }
-      std::printf("winnable: %s\n", RunResultText(run.result).c_str());
+    case SolveAnswer::Winnable:
+      std::printf("winnable: %s\n", RunResultText(run->result).c_str());
       status = Winnable;
       break;
-    }
     case SolveAnswer::NotWinnable:
       std::printf("not winnable: no route past %s\n", where.c_str());
       status = NotWinnable;
@@ -492,7 +481,15 @@ int Solve(const SolveRequest& request) {
         static_cast<long long>(result.statesVisited),
         static_cast<long long>(result.framesSimulated), result.seconds,
         result.seconds > 0 ? result.framesSimulated / result.seconds / 1e6 : 0.0);
-  if (request.picture && !DrawSolution(*map, result, request.picture)) return CannotSolve;
+  // The answer stands before anything is written: what cannot be written is said after it.
+  // Lost itself, it is said when standard output is closed, which takes the reason from errno.
+  const bool answerLost = std::fflush(stdout) != 0;
+  const int answerError = errno;
+  if (run) {
+    if (!WriteFile(request.out, WriteRun(*run))) status = CannotWrite;
+  }
+  if (request.picture && !DrawSolution(*map, result, request.picture)) status = CannotWrite;
+  if (answerLost) errno = answerError;
   return status;
 }
 
@@ -564,7 +561,7 @@ int main(int argc, char** argv) {
                      : command == "render" ? Render(out)
                      : command == "import" ? Import(out)
                                            : Solve(solve);
-  // The problems and the grids are worth nothing unless they reached their file.
-  if (!CloseStandardOutput("tessarun-level") && status == 0) return command == "solve" ? 3 : 1;
+  // The problems, the grids and solve's answer are worth nothing unless they reached their file.
+  if (!CloseStandardOutput("tessarun-level") && (status == 0 || command == "solve")) return 1;
   return status;
 }

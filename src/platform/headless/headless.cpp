@@ -101,6 +101,7 @@ int EndPlatform() {
 // Tests and replays name their files themselves.
 // Tests and replays keep no runs of their own.
 const char* RunsFolder() { return ""; }
+void RefreshRunsFolder() {}
 void RunsFolderWritten() {}
 
 // No window: stderr only, and what a message box would have shown is kept for tests.

@@ -138,5 +138,7 @@ const char* RunsFolder() {
   return folder.c_str();
 }
 
-// A run renamed into the folder is on the disk already.
+// The folder is on the disk: what anyone kept there is read from it, and a run renamed into it
+// is there already.
+void RefreshRunsFolder() {}
 void RunsFolderWritten() {}
