@@ -182,6 +182,19 @@ INSTANTIATE_TEST_SUITE_P(
         // Broken off after the tilesets, the map never closed: at the file's last byte, the line
         // end after the second tileset.
         RefusalCase{"CutOff", Good.substr(0, Good.find(" <layer")), 4, 51, "broken XML"},
+        // Two saves in one file: the first map is whole, and the file goes on after it.
+        RefusalCase{"TwoMapsInOneFile", Good + Good, 68, 1,
+                    "broken XML (junk after document element): a file holds one map, and its "
+                    "map ends on line 67"},
+        RefusalCase{"TextAfterTheMap", Good + "x\n", 68, 1, "junk after document element"},
+        RefusalCase{"AttributeTwice",
+                    Edit(Good, "width=\"144\" height=\"27\" tilewidth",
+                         "width=\"144\" width=\"100\" height=\"27\" tilewidth"),
+                    2, 57, "broken XML (duplicate attribute)"},
+        RefusalCase{"UnknownEntity", Edit(Good, "name=\"map\"", "name=\"&map;\""), 5, 2,
+                    "broken XML (undefined entity)"},
+        RefusalCase{"ControlCharacter", Edit(Good, "</map>", "\x01</map>"), 67, 1,
+                    "broken XML (not well-formed (invalid token))"},
         RefusalCase{"NotAMap", "<?xml version=\"1.0\"?>\n<tileset name=\"tiles\"/>\n", 2, 1,
                     "its first element is <tileset>, a map's is <map>"},
         RefusalCase{"Infinite", Edit(Good, "infinite=\"0\"", "infinite=\"1\""), 2, 100,

@@ -146,13 +146,15 @@ cp map.csv map.kept
 cp collision.csv collision.kept
 sed 's/height="27"/height="30"/' "$source/tiled/tessarun.tmx" > tall.tmx
 expect "import of a map of another size" 1 "tall.tmx:2:103: the map is 144 x 30 tiles; the level is 144 x 27 (Tiled's Map > Resize Map)" "$level" import tall.tmx
+cat "$source/tiled/tessarun.tmx" "$source/tiled/tessarun.tmx" > twice.tmx
+expect "import of a map written twice into one file" 1 "twice.tmx:68:1: not a Tiled map: broken XML (junk after document element): a file holds one map, and its map ends on line 67" "$level" import twice.tmx
 expect "import of a missing map" 1 "nowhere.tmx: cannot open it in $work: No such file or directory" "$level" import nowhere.tmx
 mkdir collision.csv.import
 expect "import where collision.csv cannot be written" 1 "collision.csv.import: cannot write it: Is a directory" "$level" import "$source/tiled/tessarun.tmx"
 rmdir collision.csv.import
 cmp -s map.csv map.kept && cmp -s collision.csv collision.kept || fail "a failed import changed a level file"
 [ ! -e map.csv.import ] || fail "a failed import left map.csv.import behind"
-rm map.csv collision.csv map.kept collision.kept tall.tmx
+rm map.csv collision.csv map.kept collision.kept tall.tmx twice.tmx
 
 # solve: a level's answer from its status and its one line, the route a run that the replay
 # tool verifies with the same result, --out and --picture written, the budget, level files

@@ -1,5 +1,10 @@
 // Reading a level from a Tiled map with pugixml, as tiled_map.h describes.
 //
+// pugixml builds the tree but, to be fast, lets some XML through that is not well-formed: a
+// second map after the first (a file saved twice into one), a repeated attribute, an unknown
+// entity, a control character. Tiled's own reader refuses such a file, and so does the game:
+// expat, a conforming parser, reads the XML once more only to find what pugixml let through.
+//
 // pugixml gives byte offsets (of a fault in the XML, of an element's name, of a text's first
 // byte); they are turned into a line and column here. The layers' CSV is read from the file's
 // own bytes at the offset of its text, so that every tile number is placed exactly: the XML is
@@ -7,10 +12,13 @@
 // file.
 #include "stage/tiled_map.h"
 
+#include <expat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -76,6 +84,7 @@ class Reader {
     if (!parsed)
       throw Refusal{parsed.offset,
                     std::string("not a Tiled map: broken XML (") + parsed.description() + ")"};
+    CheckWellFormed();
     const pugi::xml_node map = document.document_element();
     if (std::strcmp(map.name(), "map") != 0)
       throw Refusal{Start(map), std::string("not a Tiled map: its first element is <") +
@@ -97,6 +106,48 @@ class Reader {
                                       "; the level needs both, 'map' and 'collision'"};
     ReadLayer(layers[0], MapLayer, level.map);
     ReadLayer(layers[1], CollisionLayer, level.collision);
+  }
+
+  // Refuses what pugixml read but a conforming parser does not: the first place the XML is not
+  // well-formed, in expat's words.
+  void CheckWellFormed() const {
+    struct Depth {
+      XML_Parser parser;
+      int elements = 0;        // open elements
+      XML_Index rootEnd = -1;  // where the document's element ends, once it has
+    };
+    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr),
+                                                                         XML_ParserFree);
+    if (!parser) throw Refusal{0, "not read: no memory for the XML parser"};
+    Depth depth{parser.get()};
+    XML_SetUserData(parser.get(), &depth);
+    XML_SetElementHandler(
+        parser.get(),
+        [](void* data, const XML_Char*, const XML_Char**) {
+          ++static_cast<Depth*>(data)->elements;
+        },
+        [](void* data, const XML_Char*) {
+          Depth& depth = *static_cast<Depth*>(data);
+          if (--depth.elements == 0) depth.rootEnd = XML_GetCurrentByteIndex(depth.parser);
+        });
+    // In pieces that an int can count.
+    constexpr size_t Piece = size_t{1} << 24;
+    size_t at = 0;
+    XML_Status status = XML_STATUS_OK;
+    do {
+      const size_t length = std::min(Piece, xml_.size() - at);
+      const bool last = at + length == xml_.size();
+      status = XML_Parse(parser.get(), xml_.data() + at, static_cast<int>(length), last);
+      at += length;
+    } while (status == XML_STATUS_OK && at < xml_.size());
+    if (status == XML_STATUS_OK) return;
+    const XML_Error error = XML_GetErrorCode(parser.get());
+    std::string message =
+        std::string("not a Tiled map: broken XML (") + XML_ErrorString(error) + ")";
+    if (error == XML_ERROR_JUNK_AFTER_DOC_ELEMENT && depth.rootEnd >= 0)
+      message += ": a file holds one map, and its map ends on line " +
+                 std::to_string(Place({static_cast<ptrdiff_t>(depth.rootEnd), ""}).line);
+    throw Refusal{static_cast<ptrdiff_t>(XML_GetCurrentByteIndex(parser.get())), message};
   }
 
   LevelProblem Place(const Refusal& refusal) const {

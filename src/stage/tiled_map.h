@@ -11,7 +11,8 @@
 //   n, 0 to 15 (the first 16 of the sheet's top row; Tiled offers the backdrop around them too).
 // - Layer "collision" takes the marks of tileset "collision": 0 open, 1 solid.
 // - An empty cell (gid 0) is the game's empty tile 0, and an open cell.
-// Refused, with the line and column (in bytes, from 1) where the map says it: what is not XML,
+// Refused, with the line and column (in bytes, from 1) where the map says it: what is not
+// well-formed XML (as Tiled's own reader refuses it: a second map after the first too),
 // a map or layer of another size, a layer missing or twice, an infinite map, a layer stored
 // another way (base64, compressed or not, or XML tile elements), a tile from no tileset or from
 // one the layer does not take, a tile beyond the game's, a flipped or rotated tile (the game
