@@ -199,6 +199,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "its first element is <tileset>, a map's is <map>"},
         RefusalCase{"Infinite", Edit(Good, "infinite=\"0\"", "infinite=\"1\""), 2, 100,
                     "infinite map"},
+        RefusalCase{"Isometric", Edit(Good, "\"orthogonal\"", "\"isometric\""), 2, 20,
+                    "the map is isometric; the level is orthogonal (Tiled's Map > Map Properties: "
+                    "Orientation)"},
+        RefusalCase{"NoOrientation", Edit(Good, "orientation=\"orthogonal\" ", ""), 2, 1,
+                    "the map has no orientation; the level is orthogonal"},
+        // What Tiled's New Map dialog offers.
+        RefusalCase{"TilesOf32",
+                    Edit(Good, "tilewidth=\"40\" tileheight=\"40\"",
+                         "tilewidth=\"32\" tileheight=\"32\""),
+                    2, 69,
+                    "the map's tiles are 32 x 32 pixels; the game's are 40 x 40 (Tiled's Map > Map "
+                    "Properties: Tile Width, Tile Height)"},
+        RefusalCase{"TilesTooLow", Edit(Good, "tileheight=\"40\"", "tileheight=\"20\""), 2, 84,
+                    "the map's tiles are 40 x 20 pixels"},
+        RefusalCase{"NoTileWidth", Edit(Good, "tilewidth=\"40\" ", ""), 2, 1,
+                    "the map's tiles are ? x 40 pixels"},
         RefusalCase{"MapTooNarrow", Edit(Good, "width=\"144\"", "width=\"100\""), 2, 45,
                     "the map is 100 x 27 tiles; the level is 144 x 27"},
         RefusalCase{"LayerTooShort",

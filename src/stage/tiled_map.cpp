@@ -28,6 +28,7 @@ namespace {
 constexpr uint64_t FlipBits = 0xF0000000u;
 constexpr uint64_t LargestGid = 0xFFFFFFFFu;
 constexpr int64_t LevelCells = int64_t{LevelColumns} * LevelRows;
+constexpr int TileSize = 40;  // a cell's width and height in pixels
 
 // A refusal, thrown with the byte offset it is about.
 struct Refusal {
@@ -56,6 +57,12 @@ constexpr LayerKind CollisionLayer{"collision", "collision", "collision.tsx",
                                    "mark",      1,           "0 open, 1 solid"};
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The attribute is there and holds the number, in digits alone.
+bool IsNumber(const pugi::xml_attribute& value, long long number) {
+  return value && value.as_llong(-1) == number &&
+         std::strspn(value.value(), "0123456789") == std::strlen(value.value());
+}
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -93,8 +100,10 @@ class Reader {
       throw Refusal{AttributeStart(map, "infinite"),
                     "an infinite map; the level is 144 x 27 tiles: untick Infinite in Tiled's "
                     "Map > Map Properties"};
+    CheckOrientation(map);
     CheckSize(map, "width", "the map");
     CheckSize(map, "height", "the map");
+    CheckTileSize(map);
 
     for (const pugi::xml_node& tileset : map.children("tileset")) ReadTileset(tileset);
     pugi::xml_node layers[2];
@@ -193,14 +202,40 @@ class Reader {
     const bool width = std::strcmp(attribute, "width") == 0;
     const pugi::xml_attribute value = element.attribute(attribute);
     if (!value) return;
-    const long long expected = width ? LevelColumns : LevelRows;
-    if (value.as_llong(-1) == expected &&
-        std::strspn(value.value(), "0123456789") == std::strlen(value.value()))
-      return;
+    if (IsNumber(value, width ? LevelColumns : LevelRows)) return;
     throw Refusal{AttributeStart(element, attribute),
                   what + " is " + element.attribute("width").value() + " x " +
                       element.attribute("height").value() +
                       " tiles; the level is 144 x 27 (Tiled's Map > Resize Map)"};
+  }
+
+  // The level is a grid of squares, drawn as they are: Tiled's isometric, staggered and
+  // hexagonal maps place their cells otherwise.
+  void CheckOrientation(const pugi::xml_node& map) const {
+    const pugi::xml_attribute orientation = map.attribute("orientation");
+    if (std::strcmp(orientation.value(), "orthogonal") == 0) return;
+    const std::string is =
+        orientation ? std::string("is ") + orientation.value() : "has no orientation";
+    throw Refusal{
+        orientation ? AttributeStart(map, "orientation") : Start(map),
+        "the map " + is + "; the level is orthogonal (Tiled's Map > Map Properties: Orientation)"};
+  }
+
+  // A map's tiles are the game's cells, 40 x 40 pixels: on another grid Tiled shows the level
+  // otherwise than the game draws it.
+  void CheckTileSize(const pugi::xml_node& map) const {
+    const char* wrong = nullptr;
+    for (const char* attribute : {"tilewidth", "tileheight"})
+      if (!wrong && !IsNumber(map.attribute(attribute), TileSize)) wrong = attribute;
+    if (!wrong) return;
+    const auto shown = [&](const char* attribute) {
+      const pugi::xml_attribute value = map.attribute(attribute);
+      return value ? std::string(value.value()) : std::string("?");
+    };
+    throw Refusal{map.attribute(wrong) ? AttributeStart(map, wrong) : Start(map),
+                  "the map's tiles are " + shown("tilewidth") + " x " + shown("tileheight") +
+                      " pixels; the game's are 40 x 40 (Tiled's Map > Map Properties: Tile Width, "
+                      "Tile Height)"};
   }
 
   void ReadTileset(const pugi::xml_node& tileset) {
