@@ -128,20 +128,25 @@ struct LevelFile {
 constexpr LevelFile MapFile{"map.csv", 15};
 constexpr LevelFile CollisionFile{"collision.csv", 1};
 
+// Prints the problems kept of a file, one a line as FILE:LINE:COLUMN: message, and how many
+// more there are.
+void PrintProblems(std::FILE* out, const char* file, const std::vector<LevelProblem>& problems,
+                   int64_t problemCount) {
+  for (const LevelProblem& problem : problems)
+    std::fprintf(out, "%s:%lld:%lld: %s\n", file, static_cast<long long>(problem.line),
+                 static_cast<long long>(problem.column), problem.message.c_str());
+  const int64_t unlisted = problemCount - static_cast<int64_t>(problems.size());
+  if (unlisted > 0)
+    std::fprintf(out, "%s: and %lld more problems\n", file, static_cast<long long>(unlisted));
+}
+
 // Reads one file and prints its problems; gives its numbers when the game would accept it, and
 // the bytes read in `bytes` when asked.
 std::optional<LevelNumbers> Read(const LevelFile& file, std::FILE* problemsOut,
                                  std::string* bytes = nullptr) {
   try {
     LevelFileReader reader = ReadLevelFile(file.name, file.maxValue, bytes);
-    for (const LevelProblem& problem : reader.problems())
-      std::fprintf(problemsOut, "%s:%lld:%lld: %s\n", file.name,
-                   static_cast<long long>(problem.line), static_cast<long long>(problem.column),
-                   problem.message.c_str());
-    const int64_t unlisted = reader.problemCount() - static_cast<int64_t>(reader.problems().size());
-    if (unlisted > 0)
-      std::fprintf(problemsOut, "%s: and %lld more problems\n", file.name,
-                   static_cast<long long>(unlisted));
+    PrintProblems(problemsOut, file.name, reader.problems(), reader.problemCount());
     if (reader.problemCount() > 0) return std::nullopt;
     return reader.numbers();
   } catch (const LevelFileError& error) {
@@ -343,13 +348,19 @@ int Render(const char* out) {
 // failing, which in one folder hardly happens, could leave a new map.csv beside an old
 // collision.csv; it is said on stderr, with status 1.
 int Import(const char* tmx) {
-  TiledLevel level;
+  TiledMapReading reading;
   try {
-    level = LoadTiledMap(tmx);
+    reading = ReadTiledMapFile(tmx);
   } catch (const LevelFileError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
+  // Every problem at once, as check says a level file's.
+  if (reading.problemCount > 0) {
+    PrintProblems(stderr, tmx, reading.problems, reading.problemCount);
+    return 1;
+  }
+  const TiledLevel& level = reading.level;
   struct Output {
     const char* name;
     std::string scratch;
