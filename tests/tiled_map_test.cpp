@@ -257,13 +257,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "a tile from no tileset of the map (gid 2)", 2},
         // No tileset 'tiles', and each of the four tiles given is another tileset's.
         RefusalCase{"TilesetTheGameDoesNotKnow", Edit(Good, "tiles.tsx", "stones.tsx"), 7, 1,
-                    "not tile 1 of tileset 'stones'", 5},
-        RefusalCase{
-            "MarkInTheMapLayer", Edit(Good, "2,16,1,", "2,3890,1,"), 7, 3,
-            "layer 'map' has tiles of tileset 'tiles' (tiles.tsx) only, not tile 1 of tileset "
-            "'collision' (gid 3890)"},
+                    "layer 'map' holds tile 1 of tileset 'stones'; it takes only the tiles of "
+                    "tiles.tsx",
+                    5},
+        RefusalCase{"MarkInTheMapLayer", Edit(Good, "2,16,1,", "2,3890,1,"), 7, 3,
+                    "layer 'map' holds mark 1 of tileset 'collision'; it takes only the tiles of "
+                    "tiles.tsx"},
         RefusalCase{"TileInTheCollisionLayer", Edit(Good, "\n3890,", "\n2,"), 38, 1,
-                    "layer 'collision' has marks of tileset 'collision'"},
+                    "layer 'collision' holds tile 1 of tileset 'tiles'; it takes only the marks of "
+                    "collision.tsx"},
         RefusalCase{
             "BackdropTile", Edit(Good, "2,16,1,", "2,17,1,"), 7, 3,
             "tile 16 of tileset 'tiles' in layer 'map' is none of the game's: they are 0 to 15"},
@@ -379,8 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
             "36:2: no tile layer named 'collision', but one named 'Collision': rename "
             "it 'collision' in Tiled's Layers panel (the level's layers are named in "
             "lower case)\n"
-            "38:1: layer 'collision' has marks of tileset 'collision' (collision.tsx) "
-            "only, not tile 1 of tileset 'tiles' (gid 2)\n"},
+            "38:1: layer 'collision' holds tile 1 of tileset 'tiles'; it takes only the marks "
+            "of collision.tsx\n"},
         // A problem in each part of the map: the map, a cell, a layer.
         AllAtOnceCase{
             "OneInEachPart",

@@ -547,9 +547,11 @@ class Reader {
     }
     const uint64_t local = gid - tileset->firstGid;
     if (tileset->name != kind_->tileset) {
-      Problem(at, what_ + " has " + kind_->tile + "s of tileset " + Quoted(kind_->tileset) + " (" +
-                      kind_->file + ") only, not tile " + std::to_string(local) + " of tileset " +
-                      Quoted(tileset->name) + " (" + named + ")");
+      // Said as a level maker sees it in Tiled: the tileset's name, the tile's number in it.
+      const char* held = tileset->name == CollisionLayer.tileset ? CollisionLayer.tile : "tile";
+      Problem(at, what_ + " holds " + held + " " + std::to_string(local) + " of tileset " +
+                      Quoted(tileset->name) + "; it takes only the " + kind_->tile + "s of " +
+                      kind_->file);
       return -1;
     }
     if (local > static_cast<uint64_t>(kind_->maxValue)) {
