@@ -66,17 +66,21 @@ Commands:
   import LEVEL.tmx
                   write map.csv and collision.csv into the working directory
                   from the Tiled map LEVEL.tmx, as the game's own are written;
-                  it prints nothing. The map has two tile layers of 144 x 27
-                  tiles in Tiled's CSV layer format (its default): "map", on
-                  the tileset "tiles" (tiles.tsx, the game's tile sheet: tile n
-                  of its top row is map.csv's n, 0 to 15), and "collision", on
-                  the tileset "collision" (collision.tsx: 0 open, 1 solid). An
-                  empty cell is tile 0, and open. A map the level cannot come
-                  from (another size, a layer missing, another layer format, a
-                  tile from another tileset or beyond the game's, a flipped
-                  tile) is refused as LEVEL.tmx:LINE:COLUMN: message, and
-                  neither file is written: both are written whole or not at all.
-                  The shipped level's map is tiled/tessarun.tmx.
+                  it prints nothing. The map is orthogonal, 144 x 27 tiles of
+                  40 x 40 pixels, and holds both of the game's tilesets: "tiles"
+                  (tiles.tsx, the game's tile sheet: tile n of its top row is
+                  map.csv's n, 0 to 15) and "collision" (collision.tsx: 0 open,
+                  1 solid). Its tile layer "map" takes the tiles, and its tile
+                  layer "collision" the marks, in Tiled's CSV layer format (its
+                  default). An empty cell is tile 0, and open. A map the level
+                  cannot come from (XML that is not well-formed, another
+                  orientation, size or tile size, a tileset or a layer missing,
+                  another layer format, a tile from another tileset or beyond
+                  the game's, a flipped tile) is refused with every problem it
+                  has, one a line as LEVEL.tmx:LINE:COLUMN: message (the first
+                  100, then how many more), and neither file is written: both
+                  are written whole or not at all. The shipped level's map is
+                  tiled/tessarun.tmx.
   solve           find out whether the level can be won: play it without a
                   window, with the game's own rules, over every key a player can
                   hold in each frame (Left, Right, B and Space), from the first
