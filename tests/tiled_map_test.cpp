@@ -399,6 +399,23 @@ INSTANTIATE_TEST_SUITE_P(
             "default: set Map > Map Properties > Tile Layer Format to CSV and save again\n"}),
     [](const testing::TestParamInfo<AllAtOnceCase>& info) { return std::string(info.param.name); });
 
+// Groups in groups, as deep as a file can hold them: the layers are found all the same, and no
+// depth of them runs the reader out of stack.
+TEST(TiledMap, ReadsLayersInGroupsOfAnyDepth) {
+  constexpr int Depth = 200000;
+  std::string opened, closed;
+  for (int i = 0; i < Depth; ++i) {
+    opened += "<group>";
+    closed += "</group>";
+  }
+  const std::string xml = Edit(Edit(Good, " <layer id=\"1\"", opened + "\n <layer id=\"1\""),
+                               "</map>", closed + "\n</map>");
+  const TiledMapReading reading = ReadTiledMap(xml);
+  EXPECT_EQ(reading.problemCount, 0) << Said(reading);
+  EXPECT_EQ(reading.level.map.cell[1][0], 15);
+  EXPECT_EQ(reading.level.collision.cell[0][0], 1);
+}
+
 // A layer of problems: the first hundred are kept, in file order, and all are counted.
 TEST(TiledMap, KeepsTheFirstHundredProblemsAndCountsThemAll) {
   const std::vector<std::string> flipped(LevelColumns * LevelRows, "2147483650");

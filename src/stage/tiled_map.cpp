@@ -350,13 +350,18 @@ class Reader {
                             "Tiled's Map > Add External Tileset");
   }
 
-  // The tile layers, also inside groups of layers.
-  static void CollectLayers(const pugi::xml_node& parent, std::vector<pugi::xml_node>& layers) {
-    for (const pugi::xml_node& node : parent.children()) {
-      if (std::strcmp(node.name(), "group") == 0)
-        CollectLayers(node, layers);
-      else if (std::strcmp(node.name(), "layer") == 0)
-        layers.push_back(node);
+  // The tile layers in file order, also inside groups of layers. Walked without recursion: a
+  // file may hold groups deeper than any stack.
+  static void CollectLayers(const pugi::xml_node& map, std::vector<pugi::xml_node>& layers) {
+    pugi::xml_node node = map.first_child();
+    while (node) {
+      if (std::strcmp(node.name(), "layer") == 0) layers.push_back(node);
+      if (std::strcmp(node.name(), "group") == 0 && node.first_child()) {
+        node = node.first_child();
+        continue;
+      }
+      while (!node.next_sibling() && node.parent() != map) node = node.parent();
+      node = node.next_sibling();
     }
   }
 
@@ -367,15 +372,16 @@ class Reader {
                            const LayerKind& kind) {
     const std::string what = Quoted(kind.layer);
     pugi::xml_node first;
+    std::string firstLine;
     for (const pugi::xml_node& layer : layers) {
       if (std::strcmp(layer.attribute("name").value(), kind.layer) != 0) continue;
       if (!first) {
         first = layer;
+        firstLine = std::to_string(LineOf(Start(first)));
         continue;
       }
       Problem(Start(layer), "a second tile layer named " + what + " (the first is on line " +
-                                std::to_string(LineOf(Start(first))) +
-                                "); the level has one of each");
+                                firstLine + "); the level has one of each");
     }
     if (first) return first;
     for (const pugi::xml_node& layer : layers) {
