@@ -76,10 +76,11 @@ BuildLibraries() {
   mkdir -p "$cache/sources" "$cache/build"
   (
     cd "$cache/sources"
-    apt-get source -q libsdl2 libsdl2-mixer libsdl2-ttf libsdl2-image freetype pugixml expat \
-      >/dev/null
-    # The security suite may name a libpng whose source the archive does not serve yet.
+    apt-get source -q libsdl2 libsdl2-mixer libsdl2-ttf libsdl2-image freetype pugixml >/dev/null
+    # The security suite may name a libpng or an expat whose source the archive does not serve
+    # yet.
     apt-get source -q libpng1.6 >/dev/null 2>&1 || apt-get source -q libpng1.6/bookworm >/dev/null
+    apt-get source -q expat >/dev/null 2>&1 || apt-get source -q expat/bookworm >/dev/null
   )
   SourceFolder() { find "$cache/sources" -maxdepth 1 -type d -name "$1-[0-9]*" | head -n1; }
 
@@ -104,7 +105,12 @@ BuildLibraries() {
     -DSDL2IMAGE_JPG=OFF
   # The game and the level tool read Tiled maps with them.
   BuildLibrary pugixml "$(SourceFolder pugixml)" -DPUGIXML_BUILD_TESTS=OFF
-  BuildLibrary expat "$(SourceFolder expat)" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
+  # Debian's expat source is upstream's repository: the library is its folder expat/. Debian
+  # builds it with autotools, which define XML_DTD as 1, and its security patches test
+  # XML_DTD == 1, where expat's CMake would define it empty.
+  sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' \
+    "$(SourceFolder expat)/expat/expat_config.h.cmake"
+  BuildLibrary expat "$(SourceFolder expat)/expat" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
     -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF
   touch "$stamp"
 }
