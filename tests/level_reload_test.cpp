@@ -324,6 +324,14 @@ TEST_F(LevelReloadTest, ATiledMapTheGameCannotUseEndsItWithStatusOne) {
   tall.replace(height, 11, "height=\"30\"");
   // Where the map's height is, as a column of its line (the second).
   const std::string heightColumn = std::to_string(height - tall.find('\n'));
+  // Empty, without its tilesets and with tiles of 32 pixels, as a new map of Tiled's is: the
+  // first of its three problems, and where the others are listed.
+  std::string fresh = TiledMap(OldMap, OldMap);
+  for (const std::string line : {" <tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n",
+                                 " <tileset firstgid=\"3889\" source=\"collision.tsx\"/>\n"})
+    fresh.erase(fresh.find(line), line.size());
+  const std::string tiles = "tilewidth=\"40\" tileheight=\"40\"";
+  fresh.replace(fresh.find(tiles), tiles.size(), "tilewidth=\"32\" tileheight=\"32\"");
   const std::string folder = folder_.path().string();
   const Bad cases[] = {
       {"missing", "", "level.tmx: cannot open it in " + folder + ": No such file or directory"},
@@ -331,6 +339,10 @@ TEST_F(LevelReloadTest, ATiledMapTheGameCannotUseEndsItWithStatusOne) {
       {"too tall", tall,
        "level.tmx:2:" + heightColumn +
            ": the map is 144 x 30 tiles; the level is 144 x 27 (Tiled's Map > Resize Map)"},
+      {"new", fresh,
+       "level.tmx:2:1: the map has no tileset 'tiles', the tiles of layer 'map': add tiles.tsx, "
+       "which lies beside the shipped map (tiled/tessarun.tmx), with Tiled's Map > Add External "
+       "Tileset (and 2 more problems; tessarun-level import level.tmx lists them)"},
   };
   for (const Bad& bad : cases) {
     headless::Reset();

@@ -146,13 +146,50 @@ cp map.csv map.kept
 cp collision.csv collision.kept
 sed 's/height="27"/height="30"/' "$source/tiled/tessarun.tmx" > tall.tmx
 expect "import of a map of another size" 1 "tall.tmx:2:103: the map is 144 x 30 tiles; the level is 144 x 27 (Tiled's Map > Resize Map)" "$level" import tall.tmx
+cat "$source/tiled/tessarun.tmx" "$source/tiled/tessarun.tmx" > twice.tmx
+expect "import of a map written twice into one file" 1 "twice.tmx:68:1: not a Tiled map: broken XML (junk after document element): a file holds one map, and its map ends on line 67" "$level" import twice.tmx
+# A map as Tiled 1.8's File > New saves it, the New Map dialog as it comes (100 x 100 tiles of 32
+# pixels, one layer "Tile Layer 1", no tileset): every problem at once, none written.
+{
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n'
+  printf '<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" width="100" height="100" tilewidth="32" tileheight="32" infinite="0" nextlayerid="2" nextobjectid="1">\n'
+  printf ' <layer id="1" name="Tile Layer 1" width="100" height="100">\n  <data encoding="csv">\n'
+  awk 'BEGIN { for (r = 0; r < 100; r++) { l = "0"; for (c = 1; c < 100; c++) l = l ",0"; print l (r < 99 ? "," : "") } }'
+  printf '</data>\n </layer>\n</map>\n'
+} > new.tmx
+no_tiles="the map has no tileset 'tiles', the tiles of layer 'map': add tiles.tsx, which lies beside the shipped map (tiled/tessarun.tmx), with Tiled's Map > Add External Tileset"
+no_marks="the map has no tileset 'collision', the marks of layer 'collision': add collision.tsx, which lies beside the shipped map (tiled/tessarun.tmx), with Tiled's Map > Add External Tileset"
+tiles_of_32="the map's tiles are 32 x 32 pixels; the game's are 40 x 40 (Tiled's Map > Map Properties: Tile Width, Tile Height)"
+expect "import of a map as Tiled's File > New saves it" 1 "new.tmx:2:1: $no_tiles
+new.tmx:2:1: $no_marks
+new.tmx:2:1: no tile layer named 'map'; the level needs both, 'map' and 'collision': name a tile layer so in Tiled's Layers panel, or add one (Layer > New > Tile Layer)
+new.tmx:2:1: no tile layer named 'collision'; the level needs both, 'map' and 'collision': name a tile layer so in Tiled's Layers panel, or add one (Layer > New > Tile Layer)
+new.tmx:2:91: the map is 100 x 100 tiles; the level is 144 x 27 (Tiled's Map > Resize Map)
+new.tmx:2:116: $tiles_of_32" "$level" import new.tmx
+# The same once resized to 144 x 27 and its layers named (the shipped map without its tilesets
+# and tiles): still no level of the game's.
+sed -e '/<tileset /d' -e 's/tilewidth="40" tileheight="40"/tilewidth="32" tileheight="32"/' \
+  -e '/^[0-9,]*$/s/[0-9][0-9]*/0/g' "$source/tiled/tessarun.tmx" > resized.tmx
+expect "import of a new map resized, its layers named" 1 "resized.tmx:2:1: $no_tiles
+resized.tmx:2:1: $no_marks
+resized.tmx:2:115: $tiles_of_32" "$level" import resized.tmx
+# The tiles of another tileset in every drawn cell of the shipped map: the first hundred
+# problems are listed, then how many more there are.
+sed 's/tiles\.tsx/stones.tsx/' "$source/tiled/tessarun.tmx" > stones.tmx
+drawn=$(tr ',' '\n' < "$source/map.csv" | grep -cv '^0*$')
+said=$("$level" import stones.tmx 2>&1)
+[ $? -eq 1 ] || fail "import of a map of another tileset: status is not 1"
+[ "$(printf '%s\n' "$said" | grep -c '^stones\.tmx:[0-9]*:[0-9]*: ')" -eq 100 ] ||
+  fail "import of a map of another tileset: not 100 problems listed: $(printf '%s\n' "$said" | head -n 3)"
+[ "$(printf '%s\n' "$said" | tail -n 1)" = "stones.tmx: and $((drawn + 1 - 100)) more problems" ] ||
+  fail "import of a map of another tileset: the last line is not the count of the others: $(printf '%s\n' "$said" | tail -n 1)"
 expect "import of a missing map" 1 "nowhere.tmx: cannot open it in $work: No such file or directory" "$level" import nowhere.tmx
 mkdir collision.csv.import
 expect "import where collision.csv cannot be written" 1 "collision.csv.import: cannot write it: Is a directory" "$level" import "$source/tiled/tessarun.tmx"
 rmdir collision.csv.import
 cmp -s map.csv map.kept && cmp -s collision.csv collision.kept || fail "a failed import changed a level file"
 [ ! -e map.csv.import ] || fail "a failed import left map.csv.import behind"
-rm map.csv collision.csv map.kept collision.kept tall.tmx
+rm map.csv collision.csv map.kept collision.kept tall.tmx twice.tmx new.tmx resized.tmx stones.tmx
 
 # solve: a level's answer from its status and its one line, the route a run that the replay
 # tool verifies with the same result, --out and --picture written, the budget, level files

@@ -120,12 +120,13 @@ void LevelFileReader::AddProblem(std::string message) {
 
 namespace {
 
-std::string Describe(const std::string& file, const LevelProblem& problem, int64_t moreProblems) {
+std::string Describe(const std::string& file, const LevelProblem& problem, int64_t moreProblems,
+                     const std::string& lister) {
   std::string text = file + ":" + std::to_string(problem.line) + ":" +
                      std::to_string(problem.column) + ": " + problem.message;
   if (moreProblems > 0)
     text += " (and " + std::to_string(moreProblems) + " more problem" +
-            (moreProblems > 1 ? "s" : "") + "; tessarun-level check lists them)";
+            (moreProblems > 1 ? "s" : "") + "; " + lister + " lists them)";
   return text;
 }
 
@@ -156,9 +157,9 @@ std::string WholePath(const std::string& file) {
 }  // namespace
 
 LevelFileError::LevelFileError(const std::string& file, const LevelProblem& problem,
-                               int64_t moreProblems)
-    : std::runtime_error(Describe(file, problem, moreProblems)),
-      wholePathMessage_(Describe(WholePath(file), problem, moreProblems)) {}
+                               int64_t moreProblems, const std::string& lister)
+    : std::runtime_error(Describe(file, problem, moreProblems, lister)),
+      wholePathMessage_(Describe(WholePath(file), problem, moreProblems, lister)) {}
 
 LevelFileError::LevelFileError(const std::string& file, const std::string& failure,
                                const std::string& reason)

@@ -102,7 +102,9 @@ int32_t DecimalValue(std::string_view value);
 // user expects and scripts read it).
 class LevelFileError : public std::runtime_error {
  public:
-  LevelFileError(const std::string& file, const LevelProblem& problem, int64_t moreProblems);
+  // The problem, and how many more the command `lister` lists ("tessarun-level check").
+  LevelFileError(const std::string& file, const LevelProblem& problem, int64_t moreProblems,
+                 const std::string& lister = "tessarun-level check");
   // "FILE: failure in FOLDER: reason" for a file of the working directory, else
   // "FILE: failure: reason"; failure says what could not be done ("cannot open it").
   LevelFileError(const std::string& file, const std::string& failure, const std::string& reason);

@@ -67,17 +67,21 @@ Commands:
   import LEVEL.tmx
                   write map.csv and collision.csv into the working directory
                   from the Tiled map LEVEL.tmx, as the game's own are written;
-                  it prints nothing. The map has two tile layers of 144 x 27
-                  tiles in Tiled's CSV layer format (its default): "map", on
-                  the tileset "tiles" (tiles.tsx, the game's tile sheet: tile n
-                  of its top row is map.csv's n, 0 to 15), and "collision", on
-                  the tileset "collision" (collision.tsx: 0 open, 1 solid). An
-                  empty cell is tile 0, and open. A map the level cannot come
-                  from (another size, a layer missing, another layer format, a
-                  tile from another tileset or beyond the game's, a flipped
-                  tile) is refused as LEVEL.tmx:LINE:COLUMN: message, and
-                  neither file is written: both are written whole or not at all.
-                  The shipped level's map is tiled/tessarun.tmx.
+                  it prints nothing. The map is orthogonal, 144 x 27 tiles of
+                  40 x 40 pixels, and holds both of the game's tilesets: "tiles"
+                  (tiles.tsx, the game's tile sheet: tile n of its top row is
+                  map.csv's n, 0 to 15) and "collision" (collision.tsx: 0 open,
+                  1 solid). Its tile layer "map" takes the tiles, and its tile
+                  layer "collision" the marks, in Tiled's CSV layer format (its
+                  default). An empty cell is tile 0, and open. A map the level
+                  cannot come from (XML that is not well-formed, another
+                  orientation, size or tile size, a tileset or a layer missing,
+                  another layer format, a tile from another tileset or beyond
+                  the game's, a flipped tile) is refused with every problem it
+                  has, one a line as LEVEL.tmx:LINE:COLUMN: message (the first
+                  100, then how many more), and neither file is written: both
+                  are written whole or not at all. The shipped level's map is
+                  tiled/tessarun.tmx.
   solve           find out whether the level can be won: play it without a
                   window, with the game's own rules, over every key a player can
                   hold in each frame (Left, Right, B and Space), from the first
@@ -129,20 +133,25 @@ struct LevelFile {
 constexpr LevelFile MapFile{"map.csv", 15};
 constexpr LevelFile CollisionFile{"collision.csv", 1};
 
+// Prints the problems kept of a file, one a line as FILE:LINE:COLUMN: message, and how many
+// more there are.
+void PrintProblems(std::FILE* out, const char* file, const std::vector<LevelProblem>& problems,
+                   int64_t problemCount) {
+  for (const LevelProblem& problem : problems)
+    std::fprintf(out, "%s:%lld:%lld: %s\n", file, static_cast<long long>(problem.line),
+                 static_cast<long long>(problem.column), problem.message.c_str());
+  const int64_t unlisted = problemCount - static_cast<int64_t>(problems.size());
+  if (unlisted > 0)
+    std::fprintf(out, "%s: and %lld more problems\n", file, static_cast<long long>(unlisted));
+}
+
 // Reads one file and prints its problems; gives its numbers when the game would accept it, and
 // the bytes read in `bytes` when asked.
 std::optional<LevelNumbers> Read(const LevelFile& file, std::FILE* problemsOut,
                                  std::string* bytes = nullptr) {
   try {
     LevelFileReader reader = ReadLevelFile(file.name, file.maxValue, bytes);
-    for (const LevelProblem& problem : reader.problems())
-      std::fprintf(problemsOut, "%s:%lld:%lld: %s\n", file.name,
-                   static_cast<long long>(problem.line), static_cast<long long>(problem.column),
-                   problem.message.c_str());
-    const int64_t unlisted = reader.problemCount() - static_cast<int64_t>(reader.problems().size());
-    if (unlisted > 0)
-      std::fprintf(problemsOut, "%s: and %lld more problems\n", file.name,
-                   static_cast<long long>(unlisted));
+    PrintProblems(problemsOut, file.name, reader.problems(), reader.problemCount());
     if (reader.problemCount() > 0) return std::nullopt;
     return reader.numbers();
   } catch (const LevelFileError& error) {
@@ -334,13 +343,19 @@ int Render(const char* out) {
 // failing, which in one folder hardly happens, could leave a new map.csv beside an old
 // collision.csv; it is said on stderr, with status 1.
 int Import(const char* tmx) {
-  TiledLevel level;
+  TiledMapReading reading;
   try {
-    level = LoadTiledMap(tmx);
+    reading = ReadTiledMapFile(tmx);
   } catch (const LevelFileError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
+  // Every problem at once, as check says a level file's.
+  if (reading.problemCount > 0) {
+    PrintProblems(stderr, tmx, reading.problems, reading.problemCount);
+    return 1;
+  }
+  const TiledLevel& level = reading.level;
   struct Output {
     const char* name;
     std::string scratch;
