@@ -78,7 +78,7 @@ bool FollowSaves(GameRuns& runs) {
 // been read, and shows what came of it, the notice or the new level (in play, from its start).
 // Focus back, the frames follow the save from there.
 void FollowSavesStandingStill(GameRuns& runs) {
-  if (!LooksForSaves(runs)) return;
+  if (!LooksForSaves(runs)) return;  // PumpMessages waits for the next save again
   const std::string notice = LevelNotice();
   bool changed = false;
   do {
@@ -94,7 +94,8 @@ template <typename Frame>
 bool RunScreen(GameState screen, GameRuns& runs, Frame frame) {
   while (PumpMessages() == 0) {
     if (gameState != screen) return true;
-    if (!WindowIsActive()) {
+    // (A run being watched is paced by its playback, which pumps for it, or not, in a seek.)
+    if (runs.saves != nullptr && !WindowIsActive()) {
       FollowSavesStandingStill(runs);
       continue;
     }
