@@ -15,7 +15,7 @@ set(floors
   "platform/pixels=platform/platform.h"
   "platform/watch=platform/platform.h"
   "platform/headless=platform/platform.h platform/pixels"
-  "platform/sdl=platform/platform.h platform/pixels"
+  "platform/sdl=platform/platform.h platform/pixels platform/watch/save_alarm.h"
   "platform/web=platform/platform.h platform/pixels"
   "files=platform/platform.h"
   "stage=platform/platform.h files"

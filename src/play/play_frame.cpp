@@ -62,6 +62,12 @@ void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
   animFrame4 = nowCount / AnimationMillis % 4;
   animFrame2 = nowCount / AnimationMillis % 2;
 
+  DrawPlayPicture(tileMap);
+  DrawLevelNotice();
+  PresentFrame();
+}
+
+void DrawPlayPicture(const TileMap& tileMap) {
   DrawImage(bgX, bgY, stripImage, false);
   tileMap.Draw(scrollX);
   DrawImageScaled(playerX, playerY, 2.0, 0.0, playerImage, true, playerFacingLeft);
@@ -71,7 +77,4 @@ void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap) {
   SetTextSize(30);
   DrawTextFormat(0, 0, MakeColor(255, 255, 255), "SCORE : %d", score);
   DrawTextFormat(200, 0, MakeColor(255, 0, 0), "HITPOINT : %d", hitPoint);
-
-  DrawLevelNotice();
-  PresentFrame();
 }

@@ -23,3 +23,8 @@ PlayKeys HeldPlayKeys();
 void RunPlayRules(const CollisionMap& collisionMap, const PlayKeys& keys);
 
 void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap);
+
+// What a play frame draws of the play state as it stands: the strip, the level, the hero, the
+// creature, the shot and the score line. RunPlayFrame ends with it; the game draws it again
+// while it stands still without focus, when a save changes what it shows.
+void DrawPlayPicture(const TileMap& tileMap);

@@ -6,6 +6,11 @@
 // no frame; the waits run on every pass. Escape held at the check ends the game; otherwise the
 // next pass begins with Reset. After every frame of a screen the level's files may be read
 // again for a save (shell/level_reload.h).
+//
+// Without focus the game stands still in PumpMessages, which returns then only when a save of
+// the level wakes it: a level maker saving in an editor that has the focus sees the save in the
+// game all the same. No frame runs for it (the play state, the keys, the run and the sound are
+// left as they are): the save is read as between frames, and the screen is drawn again.
 #include "shell/game.h"
 
 #include <cstdio>
@@ -25,6 +30,7 @@
 #include "shell/level_reload.h"
 #include "shell/screens.h"
 #include "stage/level_file.h"
+#include "stage/level_notice.h"
 
 namespace {
 
@@ -51,19 +57,38 @@ struct GameRuns {
   }
 };
 
+// Whether saves are looked for now: not while a run is watched, and not while a game being
+// finished waits to be kept on the level it was played on.
+bool LooksForSaves(const GameRuns& runs) {
+  return runs.saves != nullptr && !(runs.recorder.Recording() && gameState != Play);
+}
+
 // A save of the level between two frames (shell/level_reload.h): in play, play starts again on
-// the new level; on the other screens the next game plays it. A game being finished is kept on
-// the level it was played on before a save is looked for.
-void FollowSaves(GameRuns& runs) {
-  if (runs.saves == nullptr) return;
+// the new level; on the other screens the next game plays it. True when a new level is in place.
+bool FollowSaves(GameRuns& runs) {
+  if (!LooksForSaves(runs)) return false;
   LevelReload& level = *runs.saves;
-  if (runs.recorder.Recording() && gameState != Play) return;
-  if (!level.LookForSave()) return;
+  if (!level.LookForSave()) return false;
   runs.levelSha256 = level.levelSha256();
   runs.recorder.SetLevel(level.mapSha256(), level.collisionSha256());
-  if (gameState != Play) return;
+  if (gameState != Play) return true;
   StartPlayAgain();
   runs.recorder.RestartPlay();
+  return true;
+}
+
+// Standing still without focus, woken by a save: looks for it as between frames until it has
+// been read, and shows what came of it, the notice or the new level (in play, from its start).
+// Focus back, the frames follow the save from there.
+void FollowSavesStandingStill(GameRuns& runs) {
+  if (!LooksForSaves(runs)) return;  // PumpMessages waits for the next save again
+  const std::string notice = LevelNotice();
+  bool changed = false;
+  do {
+    if (WaitMillis(LevelReload::LookMillis) != 0 || WindowIsActive()) return;
+    changed = FollowSaves(runs) || changed;
+  } while (runs.saves->SaveSeen() && LooksForSaves(runs));
+  if (changed || LevelNotice() != notice) ShowScreenAgain(runs.saves->tileMap());
 }
 
 // Runs frames of one screen while the window is open and gameState holds the screen's number,
@@ -72,6 +97,11 @@ template <typename Frame>
 bool RunScreen(GameState screen, GameRuns& runs, Frame frame) {
   while (PumpMessages() == 0) {
     if (gameState != screen) return true;
+    // (A run being watched is paced by its playback, which pumps for it, or not, in a seek.)
+    if (runs.saves != nullptr && !WindowIsActive()) {
+      FollowSavesStandingStill(runs);
+      continue;
+    }
     runs.recorder.BeforeFrame();
     frame();
     runs.recorder.AfterFrame(screen);

@@ -44,6 +44,8 @@ class LevelReload {
   // level is in place, the maps changed in place and the names above with them.
   bool LookForSave();
   static constexpr int LookMillis = 250;
+  // A save has been seen and is to be read at a look after its writing is over.
+  bool SaveSeen() const { return saveSeen_; }
 
  private:
   struct Files;

@@ -3,17 +3,22 @@
 
 #include "files/assets.h"
 #include "platform/platform.h"
+#include "play/play_frame.h"
 #include "play/play_state.h"
 #include "shell/game.h"
 #include "stage/level_notice.h"
 
 namespace {
 
-void EndScreenFrame(int picture) {
-  ClearScreen();
+void DrawEndPicture(int picture) {
   DrawImage(0, 0, picture, false);
   // No text size is set here: every play frame sets 30, and an end screen always follows one.
   DrawText(800, 1000, "スペースキーでタイトルへ", MakeColor(0, 0, 0));
+}
+
+void EndScreenFrame(int picture) {
+  ClearScreen();
+  DrawEndPicture(picture);
   if (IsKeyDown(KeySpace)) gameState = Reset;
   DrawLevelNotice();
   PresentFrame();
@@ -50,3 +55,25 @@ void StartPlayAgain() {
 void LoseFrame() { EndScreenFrame(loseImage); }
 
 void WinFrame() { EndScreenFrame(winImage); }
+
+void ShowScreenAgain(const TileMap& tileMap) {
+  ClearScreen();
+  switch (gameState) {
+    case Title:
+      DrawImage(0, 0, titleImage, false);
+      break;
+    case Play:
+      DrawPlayPicture(tileMap);
+      break;
+    case Lose:
+      DrawEndPicture(loseImage);
+      break;
+    case Win:
+      DrawEndPicture(winImage);
+      break;
+    default:  // Reset: its one frame is black
+      break;
+  }
+  DrawLevelNotice();
+  PresentFrame();
+}

@@ -2,6 +2,8 @@
 // the level's notice last (stage/level_notice.h), as the play frame does.
 #pragma once
 
+class TileMap;
+
 // One black frame that starts the title music and stores a new game's starting values.
 void ResetFrame();
 // The title picture; Enter stops the music and starts a game.
@@ -12,3 +14,8 @@ void StartPlayAgain();
 // The lose or win picture with its line of text; Space goes on.
 void LoseFrame();
 void WinFrame();
+
+// The picture of the screen gameState holds, drawn again from the state as it stands, with no
+// key read, nothing stored and no sound: while the game stands still without focus, to show what
+// a save changed. Play shows its state on `tileMap`.
+void ShowScreenAgain(const TileMap& tileMap);

@@ -259,6 +259,9 @@ int WatchRun(const DisplayChoice& display, const std::string& runFile) {
     return 1;
   }
   return StartGame(display, "", [&](const Level& level, LevelReload&) {
+    // The run plays on the level as it was read: a save is not followed, and must not wake the
+    // window standing still without focus.
+    WatchFiles(nullptr, 0);
     Watching watch(*run);
     PlayWatched(watch, level);
     return 0;

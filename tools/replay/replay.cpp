@@ -8,6 +8,7 @@
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
 #include "shell/game.h"
+#include "stage/level_notice.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ ReplayResult RunReplay(const ReplayScript& script, std::FILE* out, const ReplayW
   headless::Reset();
   headless::SetRecording(watch.recordDrawing);
   ClearPlayState();
+  SetLevelNotice("");  // a save refused in an earlier replay
   if (script.start) {
     RestorePlayState(*script.start);
     gameState = Reset;

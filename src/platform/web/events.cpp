@@ -63,6 +63,9 @@ int PumpMessages() {
   return 0;
 }
 
+// The page watches no files, so PumpMessages waits until the page is shown again.
+int WindowIsActive() { return hidden ? 0 : 1; }
+
 int WaitMillis(int milliseconds) {
   if (const Playback* playback = tessarun::playback::Steering())
     return tessarun::playback::Within([&] { return playback->wait(milliseconds); });
