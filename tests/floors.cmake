@@ -16,7 +16,7 @@ set(floors
   "platform/pixels=platform/platform.h"
   "platform/system=platform/platform.h"
   "platform/headless=platform/platform.h platform/pixels"
-  "platform/sdl=platform/platform.h platform/pixels"
+  "platform/sdl=platform/platform.h platform/pixels platform/system/save_alarm.h"
   "platform/web=platform/platform.h platform/pixels"
   "files=platform/platform.h"
   "options=files"

@@ -45,8 +45,11 @@ struct Frame {
   int32_t screen;  // the screen that drew it
   int32_t gameState, playerX, scrollX, hitPoint;
   int32_t LevelX() const { return playerX - scrollX; }  // the hero's place in the level
-  int tilesOfThree;                                     // cells drawn with tile 3
-  std::string notice;                                   // the notice's lines, '\n' between them
+  int tilesOfThree;    // cells drawn with tile 3
+  std::string notice;  // the notice's lines, '\n' between them
+  bool active = true;  // the window was active when it ended
+  int millis = 0;      // the clock when it ended
+  size_t sounds = 0;   // sounds played and stopped so far
 };
 
 struct Save {
@@ -54,13 +57,20 @@ struct Save {
   std::function<void(const TestFolder&)> write;
 };
 
+// The window loses the focus at the end of a frame, before that frame's saves, and has it back
+// once the clock has gone on some milliseconds.
+struct FocusLost {
+  int64_t afterFrame = 0;  // 0: never
+  int millis = 0;
+};
+
 class LevelReloadTest : public testing::Test {
  protected:
   // Plays `script` on the old level (or on the Tiled map `tiledMap` of the folder), making each
-  // save at its frame.
+  // save at its frame, the window without focus as `focusLost` says.
   std::vector<Frame> PlayWithSaves(const std::string& scriptText, const std::vector<Save>& saves,
                                    const std::string& tiledMap = "",
-                                   const std::string& recordFile = "") {
+                                   const std::string& recordFile = "", FocusLost focusLost = {}) {
     if (tiledMap.empty()) {
       folder_.Write("map.csv", OldMap);
       folder_.Write("collision.csv", OldCollision);
@@ -82,8 +92,18 @@ class LevelReloadTest : public testing::Test {
         if (call.kind == headless::DrawCall::Text && call.color == NoticeColor)
           frame.notice += (frame.notice.empty() ? "" : "\n") + call.text;
       }
+      frame.active = WindowIsActive() != 0;
+      frame.millis = GetMillis();
+      frame.sounds = headless::SoundEvents().size();
       frames.push_back(frame);
       screen = gameState;
+      if (number == focusLost.afterFrame) {
+        headless::SetWindowActive(false);
+        const int back = GetMillis() + focusLost.millis;
+        headless::SetPumpHook([back] {
+          if (GetMillis() >= back) headless::SetWindowActive(true);
+        });
+      }
       for (const Save& save : saves)
         if (save.afterFrame == number) save.write(folder_);
     };
@@ -247,6 +267,88 @@ TEST_F(LevelReloadTest, AnotherFileOfTheFolderChangesNothing) {
                  {61, [](const TestFolder& f) { f.Write("map.csv~", NewMap()); }}});
   EXPECT_TRUE(Restarts(frames).empty());
   for (const Frame& frame : frames) EXPECT_EQ(frame.tilesOfThree, 0);
+}
+
+// A save made while another window has the focus, as a level maker's editor has: the game
+// stands still, and shows what the save changed, once, drawn from where it stood. No frame runs
+// (the keys held meanwhile do nothing, no sound starts or stops), and when the focus is back the
+// frames go on from there.
+struct SaveWithoutFocus {
+  const char* name;
+  std::string script;  // the keys after frame 30 are held while the window has no focus
+  std::function<void(const TestFolder&)> write;  // at the end of frame 30, the focus gone
+  // What the one frame shown without focus must be; none must be shown when it is empty.
+  std::function<void(const Frame& before, const Frame& shown)> check;
+};
+
+TEST_F(LevelReloadTest, ASaveWithoutFocusIsShownOnceWhileTheGameStandsStill) {
+  constexpr int64_t Lost = 30;
+  constexpr int Still = 3000;  // the focus is back after this long
+  const std::string outOfRange = "collision.csv:3:5: value 2 is outside 0 to 1";
+  const SaveWithoutFocus cases[] = {
+      {"a broken save on the title, Enter held", "-*30\nEnter*60\n",
+       [](const TestFolder& f) { f.Write("collision.csv", "\n\n0,1,2\n"); },
+       [&](const Frame&, const Frame& shown) {
+         EXPECT_EQ(shown.gameState, Title);
+         EXPECT_EQ(shown.notice, outOfRange);
+       }},
+      {"a new level in play, Right held", "-\nEnter\nRight*120\n",
+       [](const TestFolder& f) {
+         WriteByRename(f, "map.csv", NewMap());
+         WriteByRename(f, "collision.csv", NewCollision);
+       },
+       [](const Frame& before, const Frame& shown) {
+         EXPECT_GT(before.LevelX(), 200);
+         // Play from its start on the new level, as it would begin: not a step taken.
+         EXPECT_EQ(shown.gameState, Play);
+         EXPECT_EQ(shown.tilesOfThree, 144);
+         EXPECT_EQ(shown.playerX, 100);
+         EXPECT_EQ(shown.scrollX, 0);
+         EXPECT_EQ(shown.hitPoint, 100);
+         EXPECT_EQ(shown.notice, "");
+       }},
+      {"a broken save in play, Right held", "-\nEnter\nRight*120\n",
+       [](const TestFolder& f) { f.Write("collision.csv", "\n\n0,1,2\n"); },
+       [&](const Frame& before, const Frame& shown) {
+         // The notice over play where it stood.
+         EXPECT_EQ(shown.gameState, Play);
+         EXPECT_EQ(shown.LevelX(), before.LevelX());
+         EXPECT_EQ(shown.tilesOfThree, 0);
+         EXPECT_EQ(shown.notice, outOfRange);
+       }},
+      {"the same level saved again", "-*30\nEnter*60\n",
+       [](const TestFolder& f) { WriteByRename(f, "map.csv", OldMap); }, nullptr},
+  };
+  for (const SaveWithoutFocus& c : cases) {
+    const std::vector<Frame> frames =
+        PlayWithSaves(c.script, {{Lost, c.write}}, "", "", {Lost, Still});
+    ASSERT_GT(frames.size(), static_cast<size_t>(Lost + 10)) << c.name;
+    const Frame& before = frames[Lost - 1];
+    std::vector<Frame> still;
+    size_t back = Lost;
+    while (back < frames.size() && !frames[back].active) still.push_back(frames[back++]);
+    ASSERT_LE(still.size(), 1u) << c.name << ": frames ran without focus";
+    ASSERT_LT(back + 1, frames.size()) << c.name;
+    if (!c.check) {
+      EXPECT_TRUE(still.empty()) << c.name << ": a frame was drawn for a save that changed nothing";
+    } else {
+      ASSERT_EQ(still.size(), 1u) << c.name;
+      c.check(before, still[0]);
+      EXPECT_LE(still[0].millis - before.millis, 1000) << c.name << ": shown too late";
+      EXPECT_EQ(still[0].sounds, before.sounds) << c.name;
+    }
+    // The focus back, the frames go on from the picture shown: the keys held are read again.
+    const Frame& shown = still.empty() ? before : still.back();
+    const Frame& next = frames[back];
+    EXPECT_GE(next.millis - before.millis, Still) << c.name;
+    if (shown.gameState == Title) {
+      EXPECT_EQ(next.gameState, Play) << c.name << ": Enter does not start the game";
+    } else {
+      EXPECT_GT(next.LevelX(), shown.LevelX()) << c.name << ": play does not go on";
+      EXPECT_LE(next.LevelX(), shown.LevelX() + 10) << c.name << ": play did not go on from there";
+      EXPECT_EQ(next.tilesOfThree, shown.tilesOfThree) << c.name;
+    }
+  }
 }
 
 // A Tiled map of the two grids, with its tilesets in their own files, as Tiled saves one.

@@ -221,6 +221,22 @@ TEST_F(Watching, EscapeOrTheCloseButtonLeavesAtOnceWithStatusZero) {
   EXPECT_EQ(headless::PresentedFrames(), 50);
 }
 
+// The run plays on the level as it was read: a save of the level's files meanwhile is not even
+// watched for, or it would wake the window standing still without focus.
+TEST_F(Watching, TheLevelsFilesAreNotWatchedMeanwhile) {
+  headless::Reset();
+  int changed = -1;
+  headless::SetFrameEndHook([&] {
+    const int64_t frame = headless::PresentedFrames();
+    if (frame == 10) folder.Write("map.csv", ReadFile(folder.path() / "map.csv"));
+    if (frame == 11) changed = WatchedFilesChanged();
+    if (frame == 20) headless::CloseWindow();
+  });
+  EXPECT_EQ(WatchRun({}, "won.run"), 0);
+  headless::SetFrameEndHook(nullptr);
+  EXPECT_EQ(changed, 0);
+}
+
 struct SpeedCase {
   std::vector<int> keys;  // tapped one after another from the first frame
   std::string shown;      // as the line says it

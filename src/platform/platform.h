@@ -118,8 +118,13 @@ int StopSound(int sound);
 
 // --- Window and frames ----------------------------------------------------------------------
 // Handles window events. 0 while the window is open, non-zero once it has been closed.
-// While the window is not the active one it waits here, sound paused, until it is again.
+// While the window is not the active one it waits here, sound paused, until it is again, or
+// until a watched file (WatchFiles) is saved: then it returns 0 with the window still inactive
+// and the sound still paused, so that the game can show the save and wait here again.
 int PumpMessages();
+// 1 while the window is the active one, 0 while the game is to stand still (another window has
+// the focus, or it is minimised).
+int WindowIsActive();
 // The draw target all black.
 int ClearScreen();
 // Transparent drawing leaves out pixels of zero alpha, and in a picture without alpha its pure

@@ -30,4 +30,9 @@ class FrameInput {
   virtual bool Heard() const = 0;
   // The frame has been run (and drawn, if seen): it is shown, and the game held to its pace.
   virtual void ShowFrame() = 0;
+
+  // Whether the game stands still after NextFrame: the player's window has lost the focus, and
+  // NextFrame came back only because a save of the level woke it. No frame runs then; the game
+  // shows what the save changed (shell/game.cpp) and asks for the next frame again.
+  virtual bool StandingStill() const { return false; }
 };

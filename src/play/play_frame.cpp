@@ -20,20 +20,24 @@ void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap, KeyS
   animFrame4 = nowCount / AnimationMillis % 4;
   animFrame2 = nowCount / AnimationMillis % 2;
 
-  // The text size outlives the frame: the end screens draw their line at it.
+  // The text size outlives the frame: the end screens draw their line at it, seen or not.
   SetTextSize(30);
   if (input.Seen()) {
     ClearScreen();
-    DrawImage(bgX, bgY, stripImage, false);
-    tileMap.Draw(scrollX);
-    DrawImageScaled(playerX, playerY, 2.0, 0.0, playerImage, true, playerFacingLeft);
-    DrawImageScaled(enemyX, enemyY, 2.0, 0.0, enemyImage, true, false);
-    if (shotActive) DrawImage(shotX, shotY, shotImage, true);
-
-    DrawTextFormat(0, 0, MakeColor(255, 255, 255), "SCORE : %d", score);
-    DrawTextFormat(200, 0, MakeColor(255, 0, 0), "HITPOINT : %d", hitPoint);
-
+    DrawPlayPicture(tileMap);
     DrawLevelNotice();
   }
   input.ShowFrame();
+}
+
+void DrawPlayPicture(const TileMap& tileMap) {
+  DrawImage(bgX, bgY, stripImage, false);
+  tileMap.Draw(scrollX);
+  DrawImageScaled(playerX, playerY, 2.0, 0.0, playerImage, true, playerFacingLeft);
+  DrawImageScaled(enemyX, enemyY, 2.0, 0.0, enemyImage, true, false);
+  if (shotActive) DrawImage(shotX, shotY, shotImage, true);
+
+  SetTextSize(30);
+  DrawTextFormat(0, 0, MakeColor(255, 255, 255), "SCORE : %d", score);
+  DrawTextFormat(200, 0, MakeColor(255, 0, 0), "HITPOINT : %d", hitPoint);
 }

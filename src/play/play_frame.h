@@ -12,3 +12,8 @@ class CollisionMap;
 // it is seen and shows it.
 void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap, KeySet keys,
                   FrameInput& input);
+
+// What a play frame draws of the play state as it stands: the strip, the level, the hero, the
+// creature, the shot and the score line. RunPlayFrame draws it; the game draws it again while
+// it stands still without focus, when a save changes what it shows.
+void DrawPlayPicture(const TileMap& tileMap);

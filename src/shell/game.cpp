@@ -7,6 +7,11 @@
 // next pass begins with Reset. Each frame's keys and clock come from the game's input
 // (play/frame_input.h), and the frame is recorded with the keys it was given. After every frame
 // of a screen the level's files may be read again for a save (shell/level.h).
+//
+// Without focus the game stands still in its input, which comes back then only when a save of
+// the level wakes it: a level maker saving in an editor that has the focus sees the save in the
+// game all the same. No frame runs for it (the play state, the keys, the run and the sound are
+// left as they are): the save is read as between frames, and the screen is drawn again.
 #include "shell/game.h"
 
 #include <cstdio>
@@ -28,6 +33,7 @@
 #include "shell/player_input.h"
 #include "shell/screens.h"
 #include "stage/level_file.h"
+#include "stage/level_notice.h"
 
 namespace {
 
@@ -53,16 +59,36 @@ struct GameRuns {
   }
 };
 
+// Whether saves are looked for now: not while a run is watched, and not while a game being
+// finished waits to be kept on the level it was played on.
+bool LooksForSaves(const GameRuns& runs) {
+  return runs.level.FollowsSaves() && !(runs.recorder.Recording() && gameState != Play);
+}
+
 // A save of the level between two frames (shell/level.h): in play, play starts again on the
-// new level; on the other screens the next game plays it. A game being finished is kept on the
-// level it was played on before a save is looked for.
-void FollowSaves(GameRuns& runs) {
-  if (runs.recorder.Recording() && gameState != Play) return;
-  if (!runs.level.LookForSave()) return;
+// new level; on the other screens the next game plays it. True when a new level is in place.
+bool FollowSaves(GameRuns& runs) {
+  if (!LooksForSaves(runs)) return false;
+  if (!runs.level.LookForSave()) return false;
   runs.recorder.SetLevel(runs.level.name().mapSha256, runs.level.name().collisionSha256);
-  if (gameState != Play) return;
+  if (gameState != Play) return true;
   StartPlay();
   runs.recorder.RestartPlay();
+  return true;
+}
+
+// Standing still without focus, woken by a save: looks for it as between frames until it has
+// been read, and shows what came of it, the notice or the new level (in play, from its start).
+// Focus back, the frames follow the save from there.
+void FollowSavesStandingStill(GameRuns& runs, FrameInput& input) {
+  if (!LooksForSaves(runs)) return;  // the input waits for the next save again
+  const std::string notice = LevelNotice();
+  bool changed = false;
+  do {
+    if (!input.Wait(Level::LookMillis) || !input.StandingStill()) return;
+    changed = FollowSaves(runs) || changed;
+  } while (runs.level.SaveSeen() && LooksForSaves(runs));
+  if (changed || LevelNotice() != notice) ShowScreenAgain(runs.level.tileMap(), input);
 }
 
 // Runs frames of one screen while the game goes on and gameState holds the screen's number,
@@ -72,6 +98,10 @@ template <typename Frame>
 bool RunScreen(GameState screen, GameRuns& runs, FrameInput& input, Frame frame) {
   while (input.NextFrame()) {
     if (gameState != screen) return true;
+    if (input.StandingStill()) {
+      FollowSavesStandingStill(runs, input);
+      continue;
+    }
     const KeySet keys = input.Keys();
     runs.recorder.BeforeFrame(keys);
     frame(keys);

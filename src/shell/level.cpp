@@ -17,6 +17,9 @@ Level::Level(const std::string& tiledMap, Saves saves)
       std::fprintf(stderr,
                    "tessarun: the level's files cannot be watched; a save shows at the next "
                    "start\n");
+  } else {
+    // Nothing watched, no save wakes a game standing still without focus.
+    WatchFiles(nullptr, 0);
   }
   files_ = LoadLevel(source_);
   name_ = files_.Name();

@@ -50,6 +50,10 @@ class Level {
   // level is in place: the maps changed in place and the names with them.
   bool LookForSave();
   static constexpr int LookMillis = 250;
+  // Whether it follows saves at all, and whether a save has been seen that is to be read at a
+  // look once its writing is over.
+  bool FollowsSaves() const { return saves_ == FollowSaves; }
+  bool SaveSeen() const { return saveSeen_; }
 
  private:
   LevelSource source_;

@@ -35,3 +35,5 @@ int PlayerInput::Millis() { return GetMillis(); }
 bool PlayerInput::Wait(int milliseconds) { return WaitMillis(milliseconds) == 0; }
 
 void PlayerInput::ShowFrame() { PresentFrame(); }
+
+bool PlayerInput::StandingStill() const { return WindowIsActive() == 0; }

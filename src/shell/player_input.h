@@ -16,4 +16,5 @@ class PlayerInput final : public FrameInput {
   bool Seen() const override { return true; }
   bool Heard() const override { return true; }
   void ShowFrame() override;
+  bool StandingStill() const override;
 };

@@ -6,6 +6,8 @@
 #include "play/frame_input.h"
 #include "play/keys.h"
 
+class TileMap;
+
 // One black frame that starts the title music and stores a new game's starting values.
 void ResetFrame(FrameInput& input);
 // The title picture; Enter stops the music and starts a game.
@@ -13,3 +15,8 @@ void TitleFrame(KeySet keys, FrameInput& input);
 // The lose or win picture with its line of text; Space goes on.
 void LoseFrame(KeySet keys, FrameInput& input);
 void WinFrame(KeySet keys, FrameInput& input);
+
+// The picture of the screen gameState holds, drawn again from the state as it stands, with no
+// key read, nothing stored and no sound, and shown through `input`: while the game stands still
+// without focus, to show what a save changed. Play shows its state on `tileMap`.
+void ShowScreenAgain(const TileMap& tileMap, FrameInput& input);

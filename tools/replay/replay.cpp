@@ -9,6 +9,7 @@
 #include "play/play_state.h"
 #include "shell/game.h"
 #include "shell/player_input.h"
+#include "stage/level_notice.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ ReplayResult RunReplay(const ReplayScript& script, std::FILE* out, const ReplayW
   headless::Reset();
   headless::SetRecording(watch.recordDrawing);
   ClearPlayState();
+  SetLevelNotice("");  // a save refused in an earlier replay
   if (script.start) {
     RestorePlayState(*script.start);
     gameState = Reset;

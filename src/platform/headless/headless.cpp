@@ -24,6 +24,7 @@ struct Backend {
   std::vector<std::string> sounds;  // handle n is sounds[n - 1]
   bool keys[256] = {};
   bool windowClosed = false;
+  bool windowActive = true;
   std::string failInitReason;
   std::string initError;
   std::string lastErrorMessage;
@@ -173,6 +174,8 @@ int PumpMessages() {
   return backend.windowClosed ? -1 : 0;
 }
 
+int WindowIsActive() { return backend.windowActive ? 1 : 0; }
+
 int ClearScreen() {
   if (backend.recording) Record({.kind = headless::DrawCall::Clear});
   return 0;
@@ -285,6 +288,7 @@ void ReleaseAllKeys() {
 }
 
 void CloseWindow() { backend.windowClosed = true; }
+void SetWindowActive(bool active) { backend.windowActive = active; }
 void FailNextInit(const char* reason) { backend.failInitReason = reason; }
 const std::string& LastErrorMessage() { return backend.lastErrorMessage; }
 const std::string& LastErrorBoxText() { return backend.lastErrorBoxText; }

@@ -24,6 +24,9 @@ void ReleaseAllKeys();
 // --- The window ---
 // From now on PumpMessages and WaitMillis report the window closed.
 void CloseWindow();
+// The window active (as at start), or not: then WindowIsActive says so, and PumpMessages still
+// returns at once, as the desktop's does when a save wakes it; hooks say when it is active again.
+void SetWindowActive(bool active);
 // The next InitPlatform fails with this reason.
 void FailNextInit(const char* reason);
 // The text of the last ShowErrorMessage ("" if none), and what its message box would show.

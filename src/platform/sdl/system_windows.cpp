@@ -147,6 +147,9 @@ bool MayHaveGpu() {
 }
 
 // Every Windows desktop can show a message box.
+// Windows shows a message box in the game's own process: there is nothing to tie.
+void ForkedProcessesEndWithThisOne(bool) {}
+
 bool HasWindowSystem() { return true; }
 
 // The game is a GUI program, so Windows gives it no console of its own, and GetConsoleWindow

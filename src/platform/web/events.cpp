@@ -60,6 +60,9 @@ int PumpMessages() {
   return 0;
 }
 
+// The page watches no files, so PumpMessages waits until the page is shown again.
+int WindowIsActive() { return hidden ? 0 : 1; }
+
 int WaitMillis(int milliseconds) {
   // Pictures not yet decoded are decoded in the time the game waits anyway.
   const double end = emscripten_get_now() + (milliseconds > 0 ? milliseconds : 0);
