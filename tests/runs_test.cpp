@@ -288,6 +288,22 @@ TEST_F(RecordedGame, ALossAndAGameLeftVerify) {
   EXPECT_TRUE(verified);
 }
 
+// After a game, the game looks at Escape once more, and Escape held then ends the program: a run
+// that goes on past that look with Escape held is refused for the frames the game never plays.
+TEST_F(RecordedGame, EscapeHeldAtTheLookAfterAGameEndsItThere) {
+  const std::string left = Record(folder, "-\nEnter\nRight *5\nEscape\n");
+  // The game left at frame 8: the run goes on with Escape held, to a checkpoint at frame 13.
+  const size_t result = left.find("# result ");
+  ASSERT_NE(result, std::string::npos);
+  const size_t checkpoint = left.rfind("# at 8 ", result);
+  ASSERT_NE(checkpoint, std::string::npos) << left;
+  const std::string longer = left.substr(0, result) + "Escape *5\n# at 13 gameState 0\n" +
+                             left.substr(result);
+  bool verified = true;
+  EXPECT_EQ(Verify(longer, verified), "game.run: the game ended at frame 8, the run goes on to 13");
+  EXPECT_FALSE(verified);
+}
+
 TEST_F(RecordedGame, ALaterGameOfASessionCarriesWhatTheGamesBeforeLeft) {
   // The first game leaves a shot in flight, fired into the air as the hero fell; the second
   // game (the one --record keeps) starts with it still flying.
@@ -399,6 +415,41 @@ TEST_F(RecordedGame, AStartThatNoGameLeavesIsRefused) {
   ASSERT_TRUE(later) << RunProblemText("game.run", problem);
   EXPECT_EQ(Verify(left, verified), "game.run: " + RunResultText(later->result));
   EXPECT_TRUE(verified);
+}
+
+// Games of random keys on the shipped level (pits, the creature, the goal), recorded by the
+// game on the headless backend, each verify on the rules alone: the verifier plays the frames in
+// the order the game's screens run them, the look at Escape after a game included. Several games
+// a session, so later games start from what earlier ones left.
+TEST(RandomGames, EachRecordedGameVerifiesOnTheRulesAlone) {
+  TestFolder folder;
+  fs::copy(ProjectFolder() / "map.csv", folder.path() / "map.csv");
+  fs::copy(ProjectFolder() / "collision.csv", folder.path() / "collision.csv");
+  uint64_t random = 20261218;
+  auto below = [&](uint64_t n) {
+    random = random * 6364136223846793005ull + 1442695040888963407ull;
+    return (random >> 33) % n;
+  };
+  int kept = 0;
+  for (int game = 0; game < 40; ++game) {
+    SCOPED_TRACE(game);
+    std::string script = "-\nEnter\n";
+    for (int stretch = 0; stretch < 120; ++stretch) {
+      static const char* const Keys[] = {"Right", "Right B", "Right", "Right Space", "B",
+                                         "Left",  "-",       "Space", "Enter",       "Left Right",
+                                         "Escape"};
+      const size_t key = below(stretch % 40 == 39 ? 11 : 10);  // Escape now and then
+      script += std::string(Keys[key]) + " *" + std::to_string(1 + below(30)) + "\n";
+    }
+    std::filesystem::remove(folder.path() / "game.run");
+    const std::string text = Record(folder, script);
+    if (text.empty()) continue;  // the game was left before a run was kept
+    ++kept;
+    bool verified = false;
+    const std::string said = Verify(text, verified);
+    EXPECT_TRUE(verified) << said;
+  }
+  EXPECT_GE(kept, 25);
 }
 
 TEST_F(RecordedGame, ADamagedRunGivesItsLineAndColumn) {
