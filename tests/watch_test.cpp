@@ -352,6 +352,7 @@ TEST_F(Watching, SeeksLandOnTheFrameWithPlainPlaybacksPictures) {
       {"on past the end", 800, KeyPageDown, -1},
       {"back to the start", 600, KeyHome, 1},
       {"back from the end picture", -1, KeyPageUp, -300},
+      {"to the start from the end picture", -1, KeyHome, 1},
   };
   for (const SeekCase& c : cases) {
     SCOPED_TRACE(c.name);

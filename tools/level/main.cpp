@@ -124,15 +124,6 @@ found) is said on stderr after it, and the status is then 1, as for the other
 commands.
 )"};
 
-constexpr int TileSize = 40;
-
-struct LevelFile {
-  const char* name;
-  int maxValue;
-};
-constexpr LevelFile MapFile{"map.csv", 15};
-constexpr LevelFile CollisionFile{"collision.csv", 1};
-
 // Prints the problems kept of a file, one a line as FILE:LINE:COLUMN: message, and how many
 // more there are.
 void PrintProblems(std::FILE* out, const char* file, const std::vector<LevelProblem>& problems,
@@ -147,7 +138,7 @@ void PrintProblems(std::FILE* out, const char* file, const std::vector<LevelProb
 
 // Reads one file and prints its problems; gives its numbers when the game would accept it, and
 // the bytes read in `bytes` when asked.
-std::optional<LevelNumbers> Read(const LevelFile& file, std::FILE* problemsOut,
+std::optional<LevelNumbers> Read(const LevelFileKind& file, std::FILE* problemsOut,
                                  std::string* bytes = nullptr) {
   try {
     LevelFileReader reader = ReadLevelFile(file.name, file.maxValue, bytes);
@@ -161,14 +152,14 @@ std::optional<LevelNumbers> Read(const LevelFile& file, std::FILE* problemsOut,
 }
 
 int Check() {
-  const bool mapGood = Read(MapFile, stdout).has_value();
-  const bool collisionGood = Read(CollisionFile, stdout).has_value();
+  const bool mapGood = Read(MapLevelFile, stdout).has_value();
+  const bool collisionGood = Read(CollisionLevelFile, stdout).has_value();
   return mapGood && collisionGood ? 0 : 1;
 }
 
 int Dump() {
-  const auto map = Read(MapFile, stderr);
-  const auto collision = Read(CollisionFile, stderr);
+  const auto map = Read(MapLevelFile, stderr);
+  const auto collision = Read(CollisionLevelFile, stderr);
   if (!map || !collision) return 1;
   std::printf("map\n%s", LevelFileText(*map).c_str());
   std::printf("collision\n");
@@ -258,7 +249,7 @@ bool WriteFile(const char* name, std::string_view bytes) {
 // ("render OUT", "solve --out FILE"), `hint` what the operand is for.
 bool WouldWriteOverItsFiles(const char* out, const std::string& sheet, const std::string& asked,
                             const char* hint) {
-  for (const LevelFile& file : {MapFile, CollisionFile})
+  for (const LevelFileKind& file : {MapLevelFile, CollisionLevelFile})
     if (SameFile(out, file.name)) {
       std::fprintf(stderr, "tessarun-level: %s would write over the level's %s; %s\n",
                    asked.c_str(), file.name, hint);
@@ -298,15 +289,15 @@ SDL_Surface* DrawLevel(const LevelNumbers& map, const std::vector<fs::path>& fol
   if (sheet->format->Amask == 0)
     SDL_SetColorKey(sheet, SDL_TRUE, SDL_MapRGB(sheet->format, 0, 0, 0));
   SDL_Surface* level = SDL_CreateRGBSurfaceWithFormat(
-      0, LevelColumns * TileSize, LevelRows * TileSize, 32, SDL_PIXELFORMAT_ARGB8888);
+      0, LevelColumns * CellSize, LevelRows * CellSize, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(level, nullptr, SDL_MapRGBA(level->format, 0, 0, 0, 255));
   for (int column = 0; column < LevelColumns; ++column)
     for (int row = 0; row < LevelRows; ++row) {
       const int n = map.cell[column][row];
-      if (n == LevelNumbers::NoValue || (n + 1) * TileSize > sheet->w || TileSize > sheet->h)
+      if (n == LevelNumbers::NoValue || (n + 1) * CellSize > sheet->w || CellSize > sheet->h)
         continue;
-      SDL_Rect from{n * TileSize, 0, TileSize, TileSize};
-      SDL_Rect to{column * TileSize, row * TileSize, TileSize, TileSize};
+      SDL_Rect from{n * CellSize, 0, CellSize, CellSize};
+      SDL_Rect to{column * CellSize, row * CellSize, CellSize, CellSize};
       SDL_BlitSurface(sheet, &from, level, &to);
     }
   SDL_FreeSurface(sheet);
@@ -329,7 +320,7 @@ int Render(const char* out) {
   const std::vector<fs::path> folders = ProgramGameFolders();
   const std::string sheetPath = FindGameFile(folders, TileSheet);
   if (WouldWriteOverItsFiles(out, sheetPath, std::string("render ") + out, PictureHint)) return 2;
-  const auto map = Read(MapFile, stderr);
+  const auto map = Read(MapLevelFile, stderr);
   if (!map) return 1;
   SDL_Surface* level = DrawLevel(*map, folders, sheetPath);
   if (!level) return 1;
@@ -362,8 +353,8 @@ int Import(const char* tmx) {
     std::string text;
   };
   Output outputs[] = {
-      {MapFile.name, std::string(MapFile.name) + ".import", LevelFileText(level.map)},
-      {CollisionFile.name, std::string(CollisionFile.name) + ".import",
+      {MapLevelFile.name, std::string(MapLevelFile.name) + ".import", LevelFileText(level.map)},
+      {CollisionLevelFile.name, std::string(CollisionLevelFile.name) + ".import",
        LevelFileText(level.collision)}};
   const auto removeScratch = [&] {
     std::error_code ignored;
@@ -451,8 +442,8 @@ int Solve(const SolveRequest& request) {
   // The route names the level by the bytes searched: a save during the search changes the
   // files, not the level the route was found on.
   std::string mapBytes, collisionBytes;
-  const auto map = Read(MapFile, stderr, &mapBytes);
-  const auto collision = Read(CollisionFile, stderr, &collisionBytes);
+  const auto map = Read(MapLevelFile, stderr, &mapBytes);
+  const auto collision = Read(CollisionLevelFile, stderr, &collisionBytes);
   if (!map || !collision) return CannotSolve;
 
   const CollisionMap ground(*collision);
@@ -467,7 +458,7 @@ int Solve(const SolveRequest& request) {
     return CannotSolve;
   }
   const std::string where = "x = " + std::to_string(result.farthestX) + " (map.csv column " +
-                            std::to_string(result.farthestX / TileSize) + ")";
+                            std::to_string(result.farthestX / CellSize) + ")";
   int status = NotKnown;
   switch (result.answer) {
     case SolveAnswer::Winnable:

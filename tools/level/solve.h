@@ -36,7 +36,7 @@ struct LevelPlace {
 
 struct SolveResult {
   SolveAnswer answer = SolveAnswer::NotWinnable;
-  // Winnable: the keys of every frame of play (bits of ReplayKeys), from the first frame of play
+  // Winnable: the keys of every frame of play (a KeySet each), from the first frame of play
   // to the frame that wins, and how the game ends when they are played.
   std::vector<uint8_t> route;
   RunResult result;
