@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "naive_renderer.h"
-#include "play/play_state.h"
-#include "platform/sdl/backend.h"
 #include "platform/pixels/frame_scaler.h"
 #include "platform/pixels/window_fit.h"
+#include "platform/sdl/backend.h"
+#include "play/play_state.h"
 
 namespace bench {
 
@@ -42,7 +42,7 @@ class MedianReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-FrameCost MeasureFrameCost(const StartedGame& game, bool withNaive) {
+FrameCost MeasureFrameCost(StartedGame& game, bool withNaive) {
   // Both buffers touched before timing, so no page is mapped in the loop.
   std::vector<uint32_t> from(ScreenPixels, 0x00336699), to(ScreenPixels, 0);
   benchmark::RegisterBenchmark("FullScreenCopy", [&](benchmark::State& state) {
@@ -68,7 +68,7 @@ FrameCost MeasureFrameCost(const StartedGame& game, bool withNaive) {
   RunRecorder recorder("bench", std::string(64, '0'), std::string(64, '0'));
   benchmark::RegisterBenchmark("PlayFrameRecorded", [&](benchmark::State& state) {
     tessarun::sdl::SetDrawOnly(true);
-    recorder.Begin(0);
+    recorder.Begin({});
     for (auto _ : state) {
       RunRecordedMidScrollFrame(game, recorder);
       benchmark::ClobberMemory();
@@ -80,9 +80,9 @@ FrameCost MeasureFrameCost(const StartedGame& game, bool withNaive) {
   // every 60th time. The game is left in play mid-scroll, so nothing ends the recording.
   benchmark::RegisterBenchmark("RecordingAlone", [&](benchmark::State& state) {
     HoldMidScroll();
-    recorder.Begin(0);
+    recorder.Begin({});
     for (auto _ : state) {
-      recorder.BeforeFrame();
+      recorder.BeforeFrame(game.player.Keys());
       recorder.AfterFrame(Play);
       benchmark::ClobberMemory();
     }

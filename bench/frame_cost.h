@@ -29,6 +29,6 @@ struct FrameCost {
 };
 
 // The game must be started (play_scene.h). Passes Google Benchmark's own flags on.
-FrameCost MeasureFrameCost(const StartedGame& game, bool withNaive);
+FrameCost MeasureFrameCost(StartedGame& game, bool withNaive);
 
 }  // namespace bench

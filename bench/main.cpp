@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     auto value = [&](const char* name) -> const char* {
       const size_t length = std::strlen(name);
       return flag.compare(0, length, name) == 0 ? arguments[static_cast<size_t>(i)] + length
-                                                 : nullptr;
+                                                : nullptr;
     };
     if (const char* goals = value("--goals=")) {
       options.goals = goals;
@@ -167,10 +167,11 @@ int main(int argc, char** argv) {
     std::printf("\n== Goal 4: start-up of %s ==\n", TESSARUN_GAME_BINARY);
     startUp = bench::MeasureStartUp(display, folder, options.launches);
     for (const bench::StartUpRun& run : startUp)
-      std::printf("  first frame %6.1f ms (CPU: game thread %5.1f ms, process %5.1f ms)   title "
-                  "shown %6.1f ms   music decoded %6.1f ms (in %.1f ms)\n",
-                  run.firstFrameMs, run.threadCpuMs, run.processCpuMs, run.titleFrameMs,
-                  run.musicDoneMs, run.musicDecodeMs);
+      std::printf(
+          "  first frame %6.1f ms (CPU: game thread %5.1f ms, process %5.1f ms)   title "
+          "shown %6.1f ms   music decoded %6.1f ms (in %.1f ms)\n",
+          run.firstFrameMs, run.threadCpuMs, run.processCpuMs, run.titleFrameMs, run.musicDoneMs,
+          run.musicDecodeMs);
     std::fflush(stdout);
   }
 
@@ -208,19 +209,20 @@ int main(int argc, char** argv) {
     counterWorks = CounterSeesAllocations();
     std::tie(allocations.play, allocations.playWindow) =
         AllocationsPerFrame(300, [&] { bench::RunMidScrollFrame(game); });
-    std::tie(allocations.title, allocations.titleWindow) = AllocationsPerFrame(120, [] {
+    std::tie(allocations.title, allocations.titleWindow) = AllocationsPerFrame(120, [&] {
       gameState = Title;
-      TitleFrame();
+      TitleFrame(game.player.Keys(), game.player);
     });
-    std::tie(allocations.end, allocations.endWindow) = AllocationsPerFrame(120, [] {
+    std::tie(allocations.end, allocations.endWindow) = AllocationsPerFrame(120, [&] {
       gameState = Lose;
-      LoseFrame();
+      LoseFrame(game.player.Keys(), game.player);
     });
     std::printf("  game and backend: play %.2f, title %.2f, end screen %.2f\n", allocations.play,
                 allocations.title, allocations.end);
-    std::printf("  inside the hand-over to the window system: play %.2f, title %.2f, end "
-                "screen %.2f\n",
-                allocations.playWindow, allocations.titleWindow, allocations.endWindow);
+    std::printf(
+        "  inside the hand-over to the window system: play %.2f, title %.2f, end "
+        "screen %.2f\n",
+        allocations.playWindow, allocations.titleWindow, allocations.endWindow);
     if (!counterWorks) std::printf("  (the counter saw no allocation where one was made!)\n");
   }
 
@@ -237,16 +239,18 @@ int main(int argc, char** argv) {
   if (Wants(options, '1')) {
     if (cost.ok) {
       const double copies = cost.frameMs / cost.copyMs;
-      std::printf("1 frame cost      %.3f ms = %.2f copies of %.3f ms (CPU time: %.2f)   "
-                  "goal <= 2.5 copies   %s\n",
-                  cost.frameMs, copies, cost.copyMs, cost.frameCpuMs / cost.copyCpuMs,
-                  Verdict(copies <= 2.5));
+      std::printf(
+          "1 frame cost      %.3f ms = %.2f copies of %.3f ms (CPU time: %.2f)   "
+          "goal <= 2.5 copies   %s\n",
+          cost.frameMs, copies, cost.copyMs, cost.frameCpuMs / cost.copyCpuMs,
+          Verdict(copies <= 2.5));
       for (const bench::ScaledFrameCost& scaled : cost.scaled) {
         const double scaledCopies = scaled.frameMs / cost.copyMs;
-        std::printf("                  drawn and scaled to a %dx%d window: %.3f ms = %.2f copies   "
-                    "goal <= 4 copies   %s\n",
-                    scaled.windowWidth, scaled.windowHeight, scaled.frameMs, scaledCopies,
-                    Verdict(scaledCopies <= 4));
+        std::printf(
+            "                  drawn and scaled to a %dx%d window: %.3f ms = %.2f copies   "
+            "goal <= 4 copies   %s\n",
+            scaled.windowWidth, scaled.windowHeight, scaled.frameMs, scaledCopies,
+            Verdict(scaledCopies <= 4));
       }
       if (cost.naiveMs > 0)
         std::printf("                  SDL's software renderer, naively: %.3f ms = %.2f copies\n",
@@ -259,9 +263,10 @@ int main(int argc, char** argv) {
   if (Wants(options, '3')) {
     if (allocations.play >= 0 && allocations.title >= 0 && allocations.end >= 0 && counterWorks) {
       const bool met = allocations.play == 0 && allocations.title == 0 && allocations.end == 0;
-      std::printf("3 allocations     play %.2f, title %.2f, end screen %.2f per frame   goal 0   "
-                  "%s\n",
-                  allocations.play, allocations.title, allocations.end, Verdict(met));
+      std::printf(
+          "3 allocations     play %.2f, title %.2f, end screen %.2f per frame   goal 0   "
+          "%s\n",
+          allocations.play, allocations.title, allocations.end, Verdict(met));
       std::printf("                  and inside the window system's hand-over: %.2f, %.2f, %.2f\n",
                   allocations.playWindow, allocations.titleWindow, allocations.endWindow);
     } else {
@@ -276,19 +281,21 @@ int main(int argc, char** argv) {
     }
     if (!first.empty()) {
       const double median = bench::Median(first);
-      std::printf("4 start-up        %.0f ms to the first frame, median of %zu launches (title "
-                  "shown at %.0f ms)   goal <= 300 ms   %s\n",
-                  median, first.size(), bench::Median(title), Verdict(median <= 300));
+      std::printf(
+          "4 start-up        %.0f ms to the first frame, median of %zu launches (title "
+          "shown at %.0f ms)   goal <= 300 ms   %s\n",
+          median, first.size(), bench::Median(title), Verdict(median <= 300));
     } else {
       std::printf("4 start-up        not measured\n");
     }
   }
   if (Wants(options, '5')) {
     if (headless.ok)
-      std::printf("5 headless speed  %.0f play frames/s (%.0f over the whole run, start-up "
-                  "included)   goal >= 100,000   %s\n",
-                  headless.steadyFramesPerSecond, headless.framesPerSecond,
-                  Verdict(headless.steadyFramesPerSecond >= 100'000));
+      std::printf(
+          "5 headless speed  %.0f play frames/s (%.0f over the whole run, start-up "
+          "included)   goal >= 100,000   %s\n",
+          headless.steadyFramesPerSecond, headless.framesPerSecond,
+          Verdict(headless.steadyFramesPerSecond >= 100'000));
     else
       std::printf("5 headless speed  not measured\n");
   }

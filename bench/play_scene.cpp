@@ -21,14 +21,14 @@ bool StartGame(StartedGame& game) {
   SetScreenMode(1920, 1080, 32, 60);
   DrawToBackBuffer();
   try {
-    game.tileMap = std::make_unique<TileMap>();
-    game.collisionMap = std::make_unique<CollisionMap>();
+    game.level = std::make_unique<Level>("", Level::IgnoreSaves);
   } catch (const std::runtime_error& error) {  // LevelFileError or MissingGameFile
     std::fprintf(stderr, "cannot read the level: %s\n", error.what());
     return false;
   }
+  game.level->BuildMaps();
   LoadAssets();
-  ResetFrame();
+  ResetFrame(game.player);
   return true;
 }
 
@@ -49,14 +49,16 @@ void HoldMidScroll() {
   shotVelocity = 0;
 }
 
-void RunMidScrollFrame(const StartedGame& game) {
+void RunMidScrollFrame(StartedGame& game) {
   HoldMidScroll();
-  RunPlayFrame(*game.tileMap, *game.collisionMap);
+  RunPlayFrame(game.level->tileMap(), game.level->collisionMap(), game.player.Keys(), game.player);
 }
 
-void RunRecordedMidScrollFrame(const StartedGame& game, RunRecorder& recorder) {
-  recorder.BeforeFrame();
-  RunMidScrollFrame(game);
+void RunRecordedMidScrollFrame(StartedGame& game, RunRecorder& recorder) {
+  HoldMidScroll();
+  const KeySet keys = game.player.Keys();
+  recorder.BeforeFrame(keys);
+  RunPlayFrame(game.level->tileMap(), game.level->collisionMap(), keys, game.player);
   recorder.AfterFrame(Play);
 }
 

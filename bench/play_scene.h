@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "runs/run_recorder.h"
-#include "stage/collision_map.h"
-#include "stage/tile_map.h"
+#include "shell/level.h"
+#include "shell/player_input.h"
 
 namespace bench {
 
 struct StartedGame {
-  std::unique_ptr<TileMap> tileMap;
-  std::unique_ptr<CollisionMap> collisionMap;
+  std::unique_ptr<Level> level;
+  PlayerInput player;
 };
 
 // Opens the window, builds the level and loads every asset from the working directory, in the
@@ -27,9 +27,9 @@ bool StartGame(StartedGame& game);
 void HoldMidScroll();
 
 // One play frame of the game's own, mid-scroll.
-void RunMidScrollFrame(const StartedGame& game);
+void RunMidScrollFrame(StartedGame& game);
 // The same frame as the game's loop runs it, recorded by `recorder` (started with Begin, a
-// game under way): the keys it sees, and a checkpoint every 60 frames.
-void RunRecordedMidScrollFrame(const StartedGame& game, RunRecorder& recorder);
+// game under way): the keys it is given, and a checkpoint every 60 frames.
+void RunRecordedMidScrollFrame(StartedGame& game, RunRecorder& recorder);
 
 }  // namespace bench

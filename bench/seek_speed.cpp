@@ -16,15 +16,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "files/whole_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
+#include "play/frame_input.h"
+#include "play/keys.h"
 #include "private_display.h"
-#include "runs/key_line.h"
 #include "runs/run_file.h"
 #include "runs/run_keeping.h"
 #include "shell/game.h"
@@ -35,67 +37,51 @@ namespace {
 constexpr int64_t TenMinutes = 10 * 60 * 60;
 constexpr double GoalMs = 50;
 
-// The keys of a game as bits of ReplayKeys.
-uint8_t Keys(std::initializer_list<int> keys) {
-  uint8_t bits = 0;
-  for (int key : keys)
-    for (int i = 0; i < 6; ++i)
-      if (ReplayKeys[i].key == key) bits |= static_cast<uint8_t>(1u << i);
-  return bits;
-}
-
 // The game's keys frame by frame while the run is recorded: Enter on the Reset and title frames,
 // play that keeps the game going, Escape in the last frame.
-struct Script {
-  std::vector<uint8_t> keys;
-  int64_t played = 0;
-};
-Script script;
-
-std::vector<uint8_t> TenMinuteGame() {
-  std::vector<uint8_t> keys(2, Keys({KeyEnter}));
-  const std::pair<uint8_t, int> loop[] = {{Keys({KeyRight}), 40},
-                                          {Keys({KeyLeft}), 40},
-                                          {Keys({KeySpace}), 1},
-                                          {Keys({KeyB}), 1},
-                                          {0, 28}};
+std::vector<KeySet> TenMinuteGame() {
+  std::vector<KeySet> keys(2, {GameKey::Enter});
+  const std::pair<KeySet, int> loop[] = {{{GameKey::Right}, 40},
+                                         {{GameKey::Left}, 40},
+                                         {{GameKey::Space}, 1},
+                                         {{GameKey::B}, 1},
+                                         {{}, 28}};
   while (static_cast<int64_t>(keys.size()) < TenMinutes - 1)
     for (const auto& [held, frames] : loop)
       for (int i = 0; i < frames && static_cast<int64_t>(keys.size()) < TenMinutes - 1; ++i)
         keys.push_back(held);
-  keys.push_back(Keys({KeyEscape}));
+  keys.push_back({GameKey::Escape});
   return keys;
 }
 
-// The script played through the game's loop as fast as it goes: unseen, silent, no waiting.
-const Playback Scripted = {
-    [] { return script.played < static_cast<int64_t>(script.keys.size()) ? 0 : -1; },
-    [](int) { return 0; },
-    [](int key) {
-      if (script.played >= static_cast<int64_t>(script.keys.size())) return 0;
-      for (int i = 0; i < 6; ++i)
-        if (ReplayKeys[i].key == key)
-          return (script.keys[static_cast<size_t>(script.played)] >> i) & 1;
-      return 0;
-    },
-    [] { return static_cast<int>(1 + script.played * 1000 / 60); },
-    [] {
-      ++script.played;
-      return 0;
-    },
+// The keys played through the game's loop as fast as it goes: unseen, unheard, no waiting.
+class Scripted final : public FrameInput {
+ public:
+  explicit Scripted(std::vector<KeySet> keys) : keys_(std::move(keys)) {}
+  bool NextFrame() override { return played_ < Frames(); }
+  KeySet Keys() override {
+    return played_ < Frames() ? keys_[static_cast<size_t>(played_)] : KeySet{};
+  }
+  int Millis() override { return static_cast<int>(1 + played_ * 1000 / 60); }
+  bool Wait(int) override { return true; }
+  bool Seen() const override { return false; }
+  bool Heard() const override { return false; }
+  void ShowFrame() override { ++played_; }
+
+ private:
+  int64_t Frames() const { return static_cast<int64_t>(keys_.size()); }
+  std::vector<KeySet> keys_;
+  int64_t played_ = 0;
 };
 
 // The game recorded as the game records every game, to `file`.
-std::optional<Run> Record(const Level& level, const std::string& file) {
-  script = {TenMinuteGame(), 0};
-  SetPlayback(&Scripted);
-  SetFramesUnseen(1, 1);
-  PlayGames(level, RunKeeping{"", file});
-  SetFramesUnseen(0, 0);
-  SetPlayback(nullptr);
-  std::string text, why;
-  if (!ReadWholeFile(file, text, why)) {
-    std::fprintf(stderr, "tessarun-seek-bench: the game kept no run: %s\n", why.c_str());
+std::optional<Run> Record(Level& level, const std::string& file) {
+  Scripted script(TenMinuteGame());
+  PlayGames(level, RunKeeping{"", file}, script);
+  std::string text;
+  FileError error;
+  if (!ReadWholeFile(file, text, error)) {
+    std::fprintf(stderr, "tessarun-seek-bench: the game kept no run: %s\n", error.reason.c_str());
     return std::nullopt;
   }
   std::remove(file.c_str());
@@ -105,7 +91,7 @@ std::optional<Run> Record(const Level& level, const std::string& file) {
   return run;
 }
 
-const Level* level = nullptr;
+Level* level = nullptr;
 const Run* run = nullptr;
 
 void BM_SeekToTheEnd(benchmark::State& state) {
@@ -159,7 +145,8 @@ int main(int argc, char** argv) {
   if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
 
   SetWindowTitle("Tessarun");
-  return StartGame({}, "", [](const Level& started, LevelReload&) {
+  const auto open = [] { return OpenLevel("", Level::IgnoreSaves); };
+  return StartGame({}, open, [](Level& started) {
     const std::optional<Run> recorded = Record(started, "/tmp/tessarun-seek-bench.run");
     if (!recorded) return 1;
     level = &started;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "runs/run_keeping.h"
+#include "files/whole_file.h"
 #include "tools/replay/replay.h"
 #include "tools/replay/verify.h"
 
@@ -38,8 +38,9 @@ std::string Record(int64_t playFrames) {
   std::FILE* out = std::fopen("/dev/null", "w");
   RunReplay(*ParseReplayScript(Script(playFrames), error), out, watch);
   std::fclose(out);
-  std::string text, why;
-  ReadWholeFile(file, text, why);
+  std::string text;
+  FileError unread;
+  ReadWholeFile(file, text, unread);
   std::remove(file.c_str());
   return text;
 }
@@ -55,7 +56,7 @@ double TimeVerify(const std::string& text, std::string& line) {
   for (int i = 0; i < 3; ++i) {
     const auto start = std::chrono::steady_clock::now();
     bool verified = false;
-    line = VerifyRun("bench.run", text, verified);
+    line = VerifyRunText("bench.run", text, verified);
     seconds.push_back(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!verified) return -1;

@@ -21,7 +21,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "shell/level_reload.h"
+#include "shell/level.h"
 
 namespace {
 
@@ -57,12 +57,14 @@ int main() {
   if (!mkdtemp(scratch.data())) return 1;
   std::ofstream(fs::path(scratch) / "map.csv", std::ios::binary) << map;
   std::ofstream(fs::path(scratch) / "collision.csv", std::ios::binary) << collision;
-  if (fs::exists(game / "img")) fs::create_directory_symlink(game / "img", fs::path(scratch) / "img");
+  if (fs::exists(game / "img"))
+    fs::create_directory_symlink(game / "img", fs::path(scratch) / "img");
   fs::current_path(scratch);
 
   headless::Reset();
   InitPlatform();
-  LevelReload level("");
+  Level level("", Level::FollowSaves);
+  level.BuildMaps();
 
   // One look with nothing saved: medians of batches.
   constexpr int Batch = 100000;
@@ -90,9 +92,10 @@ int main() {
     watched.push_back(NanosSince(start) / Frames);
   }
   const double perFrame = Median(watched) - Median(bare);
-  std::printf("LookForSave after every frame:        %8.0f ns a frame on average, %.5f %% of a "
-              "16.7 ms frame (median of 5 x %d frames)\n",
-              perFrame, perFrame / 16'666'667.0 * 100, Frames);
+  std::printf(
+      "LookForSave after every frame:        %8.0f ns a frame on average, %.5f %% of a "
+      "16.7 ms frame (median of 5 x %d frames)\n",
+      perFrame, perFrame / 16'666'667.0 * 100, Frames);
 
   // Saves by rename, the map changed and changed back: frames until the new level is in place,
   // and the time the frame that reads it takes. A 0 made a 1: tile 0 becomes 1, tile 10 becomes
@@ -124,10 +127,11 @@ int main() {
   fs::current_path(game);
   fs::remove_all(scratch);
   const auto [fewest, most] = std::minmax_element(frameCounts.begin(), frameCounts.end());
-  std::printf("a save of map.csv, renamed over it:   in place after %.0f to %.0f frames (%.0f to "
-              "%.0f ms at 60 a second); the frame that reads it takes %.2f ms more (the median "
-              "of 9 saves)\n",
-              *fewest, *most, *fewest * 1000 / 60, *most * 1000 / 60, Median(reads) / 1e6);
+  std::printf(
+      "a save of map.csv, renamed over it:   in place after %.0f to %.0f frames (%.0f to "
+      "%.0f ms at 60 a second); the frame that reads it takes %.2f ms more (the median "
+      "of 9 saves)\n",
+      *fewest, *most, *fewest * 1000 / 60, *most * 1000 / 60, Median(reads) / 1e6);
   EndPlatform();
   return 0;
 }

@@ -12,8 +12,8 @@
 #include "board/keys.h"
 #include "board/names.h"
 #include "board/ranking.h"
-#include "board/verify.h"
-#include "runs/sha256.h"
+#include "files/sha256.h"
+#include "runs/run_verify.h"
 
 #ifndef TESSARUN_VERSION
 #error "the build gives the version as TESSARUN_VERSION"
@@ -537,12 +537,13 @@ void Api::SendRun(Request request, std::function<void(Response)> reply) {
 void Api::Played(std::shared_ptr<Sending> sending) {
   const Run& run = *sending->run;
   const auto start = std::chrono::steady_clock::now();
-  const Verdict verdict = VerifyRun(run, *sending->level);
-  metrics_.Verified(SecondsSince(start), verdict.held);
-  if (!verdict.held) {
+  const BoardLevel& level = *sending->level;
+  const RunVerdict verdict = VerifyRun(run, level.Name(), *level.ground);
+  metrics_.Verified(SecondsSince(start), verdict.verified);
+  if (!verdict.verified) {
     std::fprintf(stderr, "tessarun-board: a run by %s refused: %s\n", Quoted(sending->name).c_str(),
-                 verdict.line.c_str());
-    return sending->reply(Error(422, verdict.line));
+                 verdict.text.c_str());
+    return sending->reply(Error(422, verdict.text));
   }
   NewRun kept;
   kept.name = sending->name;
@@ -559,7 +560,7 @@ void Api::Played(std::shared_ptr<Sending> sending) {
   kept.verifiedBy = TESSARUN_VERSION;
   kept.submitted = Now();
   sending->run.reset();
-  const std::string line = verdict.line;
+  const std::string line = verdict.text;
   committer_->Add(std::move(kept), [sending, key = std::move(key), line](
                                        std::optional<SentAnswer> answer, const std::string&) {
     if (!answer) return sending->reply(StoreFailed());

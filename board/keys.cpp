@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "runs/sha256.h"
+#include "files/sha256.h"
 
 std::string NewKey() {
   std::array<uint8_t, 32> bytes;

@@ -4,54 +4,39 @@
 #include <filesystem>
 
 #include "files/game_files.h"
-#include "runs/run_file.h"
-#include "runs/sha256.h"
 #include "stage/level_file.h"
-#include "stage/tiled_map.h"
 
 namespace {
 
-// One CSV level file read whole and checked as the game reads it.
-std::string ReadCsv(const std::string& path, int maxValue) {
-  std::string bytes;
+// The level read once, as the game reads it; its refusals in the level tool's words.
+BoardLevel Held(std::string name, const LevelSource& source) {
+  LevelFiles files;
   try {
-    const LevelFileReader reader = ReadLevelFile(path.c_str(), maxValue, &bytes);
-    if (reader.problemCount() > 0)
-      throw LevelRefused(
-          LevelFileError(path, reader.problems().front(), reader.problemCount() - 1).what());
-  } catch (const LevelFileError& error) {
+    files = LoadLevel(source);
+  } catch (const std::runtime_error& error) {  // LevelFileError, MissingGameFile
     throw LevelRefused(error.what());
   }
-  return bytes;
-}
-
-BoardLevel Named(std::string name, std::string mapBytes, std::string collisionBytes) {
+  const LevelName names = files.Name();
   BoardLevel level;
   level.name = std::move(name);
-  level.mapSha256 = Sha256Hex(mapBytes);
-  level.collisionSha256 = Sha256Hex(collisionBytes);
-  level.levelSha256 = LevelSha256(mapBytes, collisionBytes);
+  level.mapSha256 = names.mapSha256;
+  level.collisionSha256 = names.collisionSha256;
+  level.levelSha256 = names.levelSha256;
   level.id = level.levelSha256.substr(0, 12);
-  level.mapBytes = std::move(mapBytes);
-  level.collisionBytes = std::move(collisionBytes);
+  level.ground = std::make_shared<const CollisionMap>(files.collision);
+  level.mapBytes = std::move(files.mapBytes);
+  level.collisionBytes = std::move(files.collisionBytes);
   return level;
 }
 
 }  // namespace
 
-std::vector<std::filesystem::path> BoardGameFolders() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  return GameFolders(error ? "" : program.parent_path().string(), "../share/tessarun");
-}
-
 BoardLevel LoadGameLevel() {
-  const std::vector<std::filesystem::path> folders = BoardGameFolders();
-  const std::string mapPath = FindGameFile(folders, "map.csv");
-  const std::string collisionPath = FindGameFile(folders, "collision.csv");
-  if (mapPath.empty()) throw LevelRefused(NotFoundMessage(folders, "map.csv"));
-  if (collisionPath.empty()) throw LevelRefused(NotFoundMessage(folders, "collision.csv"));
-  return Named("Tessarun", ReadCsv(mapPath, 15), ReadCsv(collisionPath, 1));
+  try {
+    return Held("Tessarun", FindLevel(""));
+  } catch (const MissingGameFile& error) {
+    throw LevelRefused(error.what());
+  }
 }
 
 BoardLevel LoadLevelFolder(const std::string& dir) {
@@ -62,9 +47,9 @@ BoardLevel LoadLevelFolder(const std::string& dir) {
   const fs::path folder = fs::absolute(dir).lexically_normal();
   std::string name = folder.filename().string();
   if (name.empty()) name = folder.parent_path().filename().string();
-  const fs::path map = folder / "map.csv", collision = folder / "collision.csv";
+  const fs::path map = folder / MapLevelFile.name, collision = folder / CollisionLevelFile.name;
   if (fs::exists(map, error) || fs::exists(collision, error))
-    return Named(name, ReadCsv(map.string(), 15), ReadCsv(collision.string(), 1));
+    return Held(name, {"", map.string(), collision.string()});
 
   std::vector<fs::path> maps;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
@@ -73,13 +58,7 @@ BoardLevel LoadLevelFolder(const std::string& dir) {
     throw LevelRefused(dir + ": " +
                        (maps.empty() ? "no map.csv and collision.csv, nor a Tiled map (.tmx)"
                                      : "more than one Tiled map (.tmx); which is the level?"));
-  try {
-    const TiledLevel level = LoadTiledMap(maps.front().string());
-    return Named(maps.front().stem().string(), LevelFileText(level.map),
-                 LevelFileText(level.collision));
-  } catch (const LevelFileError& error) {
-    throw LevelRefused(error.what());
-  }
+  return Held(maps.front().stem().string(), {maps.front().string(), "", ""});
 }
 
 const BoardLevel& BoardLevels::Add(BoardLevel level) {

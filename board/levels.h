@@ -8,10 +8,13 @@
 // named by the two files `tessarun-level import` makes of it, as the game names it.
 #pragma once
 
-#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "stage/collision_map.h"
+#include "stage/level.h"
 
 struct BoardLevel {
   std::string id;    // 12 hex digits
@@ -19,6 +22,11 @@ struct BoardLevel {
   std::string mapSha256, collisionSha256, levelSha256;
   // The level's two files, as read at start.
   std::string mapBytes, collisionBytes;
+  // The ground runs are played on, built once from the numbers read; only read after, by any
+  // number of threads at once.
+  std::shared_ptr<const CollisionMap> ground;
+
+  LevelName Name() const { return {mapSha256, collisionSha256, levelSha256}; }
 };
 
 // A level the board cannot hold: why, in the level tool's words ("map.csv:3:7: ...").
@@ -27,11 +35,8 @@ class LevelRefused : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Where the game looks for its files, for this program (files/game_files.h: GameFolders): the
-// working directory, the program's folder, and ../share/tessarun beside it.
-std::vector<std::filesystem::path> BoardGameFolders();
-
-// The game's own level. Throws LevelRefused.
+// The game's own level, found as the game finds it (files/game_files.h: the working directory,
+// the program's folder, and ../share/tessarun beside it). Throws LevelRefused.
 BoardLevel LoadGameLevel();
 // The level in a level maker's folder `dir`. Throws LevelRefused.
 BoardLevel LoadLevelFolder(const std::string& dir);

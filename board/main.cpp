@@ -17,7 +17,7 @@
 #include "board/levels.h"
 #include "board/options.h"
 #include "board/store.h"
-#include "board/verify.h"
+#include "runs/run_verify.h"
 
 namespace {
 
@@ -64,9 +64,9 @@ int Reverify(Store& store, const BoardLevels& levels) {
         line = std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " +
                problem.message;
       } else {
-        const Verdict verdict = VerifyRun(*run, *level);
-        held = verdict.held;
-        line = verdict.line;
+        const RunVerdict verdict = VerifyRun(*run, level->Name(), *level->ground);
+        held = verdict.verified;
+        line = verdict.text;
       }
       ++played;
       if (held) continue;

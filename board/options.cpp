@@ -108,53 +108,54 @@ bool Listen(std::string_view text, BoardOptions& options) {
 std::optional<BoardOptions> ParseBoardOptions(int argc, char** argv, int& status) {
   BoardOptions options;
   for (int index = 1; index < argc; ++index) {
-    const char* value = nullptr;
+    std::optional<std::string_view> value;
     auto needs = [&](const char* what) {
       status = Refuse(Board, std::string(argv[index]) + " needs " + what);
       return std::nullopt;
     };
     auto wrong = [&](const char* option, const char* what) {
-      status = Refuse(Board, std::string(option) + " takes " + what + ", not '" + value + "'");
+      status = Refuse(Board, std::string(option) + " takes " + what + ", not '" + std::string(*value) + "'");
       return std::nullopt;
     };
     if (ReadOptionValue(argc, argv, index, "--listen", value)) {
       if (!value) return needs("ADDR:PORT");
-      if (!Listen(value, options)) return wrong("--listen", "ADDR:PORT, as 127.0.0.1:8080");
+      if (!Listen(*value, options)) return wrong("--listen", "ADDR:PORT, as 127.0.0.1:8080");
     } else if (ReadOptionValue(argc, argv, index, "--db", value)) {
-      if (!value || !*value) return needs("a SQLite file or a postgresql:// URI");
-      options.db = value;
+      if (!value || value->empty()) return needs("a SQLite file or a postgresql:// URI");
+      options.db = *value;
     } else if (ReadOptionValue(argc, argv, index, "--site", value)) {
-      if (!value || !*value) return needs("the site's folder");
-      options.site = value;
+      if (!value || value->empty()) return needs("the site's folder");
+      options.site = *value;
     } else if (ReadOptionValue(argc, argv, index, "--level", value)) {
-      if (!value || !*value) return needs("a level's folder");
-      options.levels.push_back(value);
+      if (!value || value->empty()) return needs("a level's folder");
+      options.levels.emplace_back(*value);
     } else if (ReadOptionValue(argc, argv, index, "--admin-key-file", value)) {
-      if (!value || !*value) return needs("a FILE");
-      options.adminKeyFile = value;
+      if (!value || value->empty()) return needs("a FILE");
+      options.adminKeyFile = *value;
     } else if (std::string_view(argv[index]) == "--reverify") {
       options.reverify = true;
     } else if (std::string_view(argv[index]) == "--forwarded-for") {
       options.forwardedFor = true;
     } else if (ReadOptionValue(argc, argv, index, "--runs-per-minute", value)) {
       if (!value) return needs("a number");
-      if (!Number(value, 1, 1'000'000'000, options.addressRunsPerMinute))
+      if (!Number(value->data(), 1, 1'000'000'000, options.addressRunsPerMinute))
         return wrong("--runs-per-minute", "a number from 1");
     } else if (ReadOptionValue(argc, argv, index, "--name-runs-per-minute", value)) {
       if (!value) return needs("a number");
-      if (!Number(value, 1, 1'000'000'000, options.nameRunsPerMinute))
+      if (!Number(value->data(), 1, 1'000'000'000, options.nameRunsPerMinute))
         return wrong("--name-runs-per-minute", "a number from 1");
     } else if (ReadOptionValue(argc, argv, index, "--request-seconds", value)) {
       if (!value) return needs("a number");
-      if (!Number(value, 1, 3600, options.requestSeconds))
+      if (!Number(value->data(), 1, 3600, options.requestSeconds))
         return wrong("--request-seconds", "a number of seconds, 1 to 3600");
     } else if (ReadOptionValue(argc, argv, index, "--max-connections", value)) {
       if (!value) return needs("a number");
-      if (!Number(value, 1, 1'000'000, options.maxConnections))
+      if (!Number(value->data(), 1, 1'000'000, options.maxConnections))
         return wrong("--max-connections", "a number, 1 to 1000000");
     } else if (ReadOptionValue(argc, argv, index, "--threads", value)) {
       if (!value) return needs("a number");
-      if (!Number(value, 1, 256, options.threads)) return wrong("--threads", "a number, 1 to 256");
+      if (!Number(value->data(), 1, 256, options.threads))
+        return wrong("--threads", "a number, 1 to 256");
     } else {
       status = AnswerOtherArgument(Board, argv[index]);
       return std::nullopt;

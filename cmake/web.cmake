@@ -12,16 +12,16 @@
 # JavaScript; the copies themselves cost about the same either way).
 # (The game's libraries were made before this file is read: they are given them themselves.)
 add_compile_options(-fexceptions -msimd128 -mbulk-memory)
-target_compile_options(tessarun_files PRIVATE -fexceptions -msimd128 -mbulk-memory)
+target_compile_options(tessarun_rules PRIVATE -fexceptions -msimd128 -mbulk-memory)
 target_compile_options(tessarun_game PRIVATE -fexceptions -msimd128 -mbulk-memory)
 add_link_options(-fexceptions -mbulk-memory -sALLOW_MEMORY_GROWTH=1 -sSTB_IMAGE=1)
 # stb_image's header, which -sSTB_IMAGE=1 links the prebuilt library of.
 set(TESSARUN_STB_INCLUDE ${EMSCRIPTEN_ROOT_PATH}/third_party)
 
 add_library(tessarun_platform_headless STATIC src/platform/headless/headless.cpp
-            src/platform/headless/picture_file_stb.cpp src/platform/pixels/playback.cpp)
+            src/platform/headless/picture_file_stb.cpp)
 target_include_directories(tessarun_platform_headless PUBLIC src PRIVATE ${TESSARUN_STB_INCLUDE})
-target_link_libraries(tessarun_platform_headless PUBLIC tessarun_file_watch)
+target_link_libraries(tessarun_platform_headless PUBLIC tessarun_system)
 
 add_subdirectory(tools/replay)
 # The replay tool reads scripts and game files from wherever node is started, as natively, and

@@ -2,7 +2,7 @@
 # Installs what Tessarun needs on Debian 12: the build tools, the SDL2 family, the font, the
 # test tools (GoogleTest, Google Benchmark, clang's libFuzzer and sanitizers, Xvfb with xdotool,
 # ImageMagick and the openbox window manager for the tests in a real window, wine for the
-# Windows build's, the Tiled editor), what the art generator uses and the XML reader of the
+# Windows build's, the Tiled editor), what the art generator uses and the XML readers of the
 # level tool; the board server's libraries, PostgreSQL and haproxy for its tests.
 set -euo pipefail
 
@@ -22,9 +22,9 @@ packages=(
   wine wine64 unzip
   # the art generator
   libpng-dev lame
-  # the level tool's reader of Tiled maps, and Tiled itself, which the tests open the shipped
-  # map in
-  libpugixml-dev tiled
+  # the level tool's reader of Tiled maps (pugixml, and expat, which checks that the XML is
+  # well-formed), and Tiled itself, which the tests open the shipped map in
+  libpugixml-dev libexpat1-dev tiled
   # zlib: the replay tool's links that play a run in the page (raw deflate)
   zlib1g-dev
   # the install and the Debian package: the tools' manual pages made from their --help, the

@@ -5,10 +5,10 @@
 #                                        and its licence, README.txt, the game's licences
 #                                        (LICENSE.txt, LICENSES/)
 #   build-windows/Tessarun-windows.zip   that folder, zipped, for players
-# Debian ships no Windows build of the SDL family, nor of pugixml (the level tool's XML reader), so
-# they are built here from Debian's own source packages, as static libraries, once: into a cache
-# folder outside the clone (TESSARUN_WINDOWS_CACHE, by default ~/.cache/tessarun-windows) that
-# later runs reuse.
+# Debian ships no Windows build of the SDL family, nor of pugixml and expat (the readers of Tiled
+# maps), so they are built here from Debian's own source packages, as static libraries, once:
+# into a cache folder outside the clone (TESSARUN_WINDOWS_CACHE, by default
+# ~/.cache/tessarun-windows) that later runs reuse.
 # The executables are static: they need no DLL beside them, only Windows' own.
 # `scripts/windows.sh libraries` stops once the libraries are built.
 set -euo pipefail
@@ -18,7 +18,7 @@ build_dir=$source_dir/build-windows
 cache=${TESSARUN_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessarun-windows}
 # Raise when the libraries are to be built differently; a cache of another generation is
 # built again.
-libraries_generation=2
+libraries_generation=3
 prefix=$cache/prefix
 jobs=$(nproc)
 
@@ -77,8 +77,10 @@ BuildLibraries() {
   (
     cd "$cache/sources"
     apt-get source -q libsdl2 libsdl2-mixer libsdl2-ttf libsdl2-image freetype pugixml >/dev/null
-    # The security suite may name a libpng whose source the archive does not serve yet.
+    # The security suite may name a libpng or an expat whose source the archive does not serve
+    # yet.
     apt-get source -q libpng1.6 >/dev/null 2>&1 || apt-get source -q libpng1.6/bookworm >/dev/null
+    apt-get source -q expat >/dev/null 2>&1 || apt-get source -q expat/bookworm >/dev/null
   )
   SourceFolder() { find "$cache/sources" -maxdepth 1 -type d -name "$1-[0-9]*" | head -n1; }
 
@@ -101,8 +103,15 @@ BuildLibraries() {
     -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_BACKEND_WIC=OFF \
     -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
     -DSDL2IMAGE_JPG=OFF
-  # The level tool reads Tiled maps with it.
+  # The game and the level tool read Tiled maps with them.
   BuildLibrary pugixml "$(SourceFolder pugixml)" -DPUGIXML_BUILD_TESTS=OFF
+  # Debian's expat source is upstream's repository: the library is its folder expat/. Debian
+  # builds it with autotools, which define XML_DTD as 1, and its security patches test
+  # XML_DTD == 1, where expat's CMake would define it empty.
+  sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' \
+    "$(SourceFolder expat)/expat/expat_config.h.cmake"
+  BuildLibrary expat "$(SourceFolder expat)/expat" -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF \
+    -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF
   touch "$stamp"
 }
 

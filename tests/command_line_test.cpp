@@ -28,8 +28,8 @@ TEST(CommandLine, RecordAndLevelTakeTheFileNamed) {
     const char* name;
     std::string CommandLine::*file;
   };
-  for (const FileOption option :
-       {FileOption{"--record", &CommandLine::recordFile}, FileOption{"--level", &CommandLine::levelFile}}) {
+  for (const FileOption option : {FileOption{"--record", &CommandLine::recordFile},
+                                  FileOption{"--level", &CommandLine::levelFile}}) {
     SCOPED_TRACE(option.name);
     const std::string joined = std::string(option.name) + "=a b.f";
     EXPECT_EQ(Parse({option.name, "game.f"}).*option.file, "game.f");
@@ -135,11 +135,11 @@ TEST(CommandLine, RefusedWithOneLineNamingTheArgument) {
 
 TEST(CommandLine, HelpNamesEveryOptionAndKey) {
   const std::string help = HelpText();
-  for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--record FILE",
-                           "--level LEVEL.tmx", "--help", "--version",
-                           "Enter", "Right, Left", "B ", "Space", "Escape", "F11, Alt+Enter",
-                           "keypad's Enter", "(Start)", "(D-pad, stick)", "(A, the south button)",
-                           "(X, the west button)", "(Back)", "where B lies on a US keyboard"})
+  for (const char* word :
+       {"--fullscreen", "--window WIDTHxHEIGHT", "--record FILE", "--level LEVEL.tmx", "--help",
+        "--version", "Enter", "Right, Left", "B ", "Space", "Escape", "F11, Alt+Enter",
+        "keypad's Enter", "(Start)", "(D-pad, stick)", "(A, the south button)",
+        "(X, the west button)", "(Back)", "where B lies on a US keyboard"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   // Watching a run: the option, and each key with its pad button.
   const char* watching[] = {"--watch RUN",
@@ -196,14 +196,14 @@ TEST(CommandLine, AnsweredOnTheConsoleOrInABox) {
   }
 }
 
-// The help names only the places the game looks in on this platform: the headless one has no
-// installs elsewhere, so no share/tessarun, as on Windows.
+// The help names the places the game looks in on this system: on Linux share/tessarun beside
+// the program's folder too.
 TEST(CommandLine, HelpNamesThePlacesLookedIn) {
   const std::string help = HelpText();
-  EXPECT_NE(help.find("in the working directory, then in the folder the program is in: a\n"),
+  EXPECT_NE(help.find("in the working directory, then in the folder the program is in, then in\n"
+                      "../share/tessarun beside that folder"),
             std::string::npos)
       << help;
-  EXPECT_EQ(help.find("share"), std::string::npos) << help;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-# The floors of src/, held to by every include: a folder's files include their own folder and
+# The floors of the code, held to by every include: a folder's files include their own folder and
 # what it stands on, never a folder above it, so that each floor builds and reads without the
 # ones above. Above the platform, the game knows it only through platform/platform.h and
-# includes no SDL header. Prints each include that breaks this as FILE:LINE: and fails if there
-# is one.
+# includes no SDL header; runs/ knows no platform at all, so the run format, the rules and the
+# level link without any backend (the tools and the board do). Prints each include that breaks
+# this as FILE:LINE: and fails if there is one.
 #
 #   cmake -DSOURCE_DIR=TREE -P tests/floors.cmake     (TREE holds src/; tests/CMakeLists.txt)
 cmake_minimum_required(VERSION 3.25)
@@ -13,21 +14,28 @@ cmake_minimum_required(VERSION 3.25)
 set(floors
   "platform="
   "platform/pixels=platform/platform.h"
-  "platform/watch=platform/platform.h"
+  "platform/system=platform/platform.h"
   "platform/headless=platform/platform.h platform/pixels"
-  "platform/sdl=platform/platform.h platform/pixels"
+  "platform/sdl=platform/platform.h platform/pixels platform/system/save_alarm.h"
   "platform/web=platform/platform.h platform/pixels"
   "files=platform/platform.h"
+  "options=files"
   "stage=platform/platform.h files"
   "play=platform/platform.h files stage"
-  "runs=platform/platform.h files stage play"
-  "shell=platform/platform.h files stage play runs"
-  ".=platform/platform.h files stage play runs shell"
+  "runs=files stage play"
+  "shell=platform/platform.h files options stage play runs"
+  ".=platform/platform.h files options stage play runs shell"
 )
-# The game: every folder above the platform.
-set(game files stage play runs shell .)
+# Folders above src/ that must keep off some floors: the level tool's solver and its commands
+# play and read levels with no shell and no platform, and the board serves runs with neither.
+set(above
+  "tools/level=files options stage play runs tools/command_line.h tools/standard_output.h"
+  "board=files options stage play runs"
+)
+# The game: every folder of src/ above the platform.
+set(game files options stage play runs shell .)
 # The first folders of an include that names one of the project's own headers.
-set(own platform files stage play runs shell)
+set(own platform files options stage play runs shell tools board)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "floors.cmake: give the tree to check as -DSOURCE_DIR=TREE")
@@ -39,6 +47,54 @@ if(NOT sources)
 endif()
 
 set(broken 0)
+
+# Checks the includes of the file `shown` (its path as messages give it, read from `path`),
+# whose floor is `folder` and which may include `allowed` besides it.
+# Above src/, a folder stands on whatever lies under the folders it names.
+function(check_includes path shown folder allowed isGame byPrefix)
+  set(count 0)
+  file(STRINGS "${path}" lines)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(quote "${CMAKE_MATCH_1}")
+    set(included "${CMAKE_MATCH_2}")
+    if(isGame AND included MATCHES "^(SDL2/)?SDL")
+      message("${shown}:${number}: includes ${included}, but the game never includes SDL")
+      math(EXPR count "${count} + 1")
+      continue()
+    endif()
+    string(REGEX REPLACE "/.*" "" first "${included}")
+    if(NOT quote STREQUAL "\"" OR NOT first IN_LIST own)
+      continue()
+    endif()
+    get_filename_component(includedFolder "${included}" DIRECTORY)
+    set(allowedHere ${allowed} "${folder}")
+    set(standsOn FALSE)
+    foreach(floor IN LISTS allowedHere)
+      string(LENGTH "${floor}/" length)
+      string(SUBSTRING "${included}" 0 ${length} start)
+      if(included STREQUAL floor OR includedFolder STREQUAL floor OR
+         (byPrefix AND start STREQUAL "${floor}/"))
+        set(standsOn TRUE)
+      endif()
+    endforeach()
+    if(NOT standsOn)
+      string(REPLACE ";" ", " listed "${allowed}")
+      if(listed STREQUAL "")
+        set(listed "nothing")
+      endif()
+      message("${shown}:${number}: includes ${included}, which ${folder}/ does not stand on"
+              " (besides its own folder it may include ${listed})")
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  set(found ${count} PARENT_SCOPE)
+endfunction()
+
 foreach(source IN LISTS sources)
   get_filename_component(folder "${source}" DIRECTORY)
   if(folder STREQUAL "")
@@ -57,43 +113,33 @@ foreach(source IN LISTS sources)
     math(EXPR broken "${broken} + 1")
     continue()
   endif()
-  list(APPEND allowed "${folder}")
+  set(isGame FALSE)
+  if(folder IN_LIST game)
+    set(isGame TRUE)
+  endif()
+  check_includes("${SOURCE_DIR}/src/${source}" "src/${source}" "${folder}" "${allowed}" ${isGame}
+                 FALSE)
+  math(EXPR broken "${broken} + ${found}")
+endforeach()
 
-  file(STRINGS "${SOURCE_DIR}/src/${source}" lines)
-  set(number 0)
-  foreach(line IN LISTS lines)
-    math(EXPR number "${number} + 1")
-    if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
-      continue()
-    endif()
-    set(quote "${CMAKE_MATCH_1}")
-    set(included "${CMAKE_MATCH_2}")
-    if(folder IN_LIST game AND included MATCHES "^(SDL2/)?SDL")
-      message("src/${source}:${number}: includes ${included}, but the game never includes SDL")
-      math(EXPR broken "${broken} + 1")
-      continue()
-    endif()
-    string(REGEX REPLACE "/.*" "" first "${included}")
-    if(NOT quote STREQUAL "\"" OR NOT first IN_LIST own)
-      continue()
-    endif()
-    get_filename_component(includedFolder "${included}" DIRECTORY)
-    if(NOT included IN_LIST allowed AND NOT includedFolder IN_LIST allowed)
-      list(REMOVE_ITEM allowed "${folder}")
-      string(REPLACE ";" ", " shown "${allowed}")
-      if(shown STREQUAL "")
-        set(shown "nothing")
-      endif()
-      message("src/${source}:${number}: includes ${included}, which ${folder}/ does not stand on"
-              " (besides its own folder it may include ${shown})")
-      list(APPEND allowed "${folder}")
-      math(EXPR broken "${broken} + 1")
-    endif()
+set(checked 0)
+foreach(floor IN LISTS above)
+  if(NOT floor MATCHES "^([^=]*)=(.*)$")
+    continue()
+  endif()
+  set(folder "${CMAKE_MATCH_1}")
+  string(REPLACE " " ";" allowed "${CMAKE_MATCH_2}")
+  file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${folder}/*.h"
+       "${SOURCE_DIR}/${folder}/*.cpp")
+  foreach(file IN LISTS files)
+    check_includes("${SOURCE_DIR}/${file}" "${file}" "${folder}" "${allowed}" FALSE TRUE)
+    math(EXPR broken "${broken} + ${found}")
+    math(EXPR checked "${checked} + 1")
   endforeach()
 endforeach()
 
 if(broken GREATER 0)
-  message(FATAL_ERROR "${broken} include(s) break the floors of src/ (tests/floors.cmake)")
+  message(FATAL_ERROR "${broken} include(s) break the floors (tests/floors.cmake)")
 endif()
 list(LENGTH sources count)
-message("The floors of src/ hold in all ${count} files.")
+message("The floors hold in all ${count} files of src/ and ${checked} above it.")

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -129,23 +130,26 @@ TEST_F(GameFiles, AFileFoundNowhereNamesEveryPlaceLookedIn) {
             "collision.csv: cannot open it in " + cwd + ": No such file or directory");
 }
 
-// The game's own look-up, on a backend that does not know the program's folder: the working
-// directory only. A picture found nowhere is named on stderr and loads as a missing file.
+// The game's own look-up, in the places of this program (the test's): the working directory,
+// the program's folder and share/tessarun beside it. A picture found nowhere is named on
+// stderr with each place, and loads as a missing file.
 TEST_F(GameFiles, TheGamesOwnLookUp) {
+  const std::string places =
+      Utf8(fs::current_path()) + ", " + ExecutableFolder() + " or " +
+      Utf8(fs::path(ExecutableFolder()).parent_path() / "share" / "tessarun");
   Touch(maker_ / "map.csv");
   EXPECT_EQ(RequiredGameFilePath("map.csv"), "map.csv");
   try {
     RequiredGameFilePath("collision.csv");
     FAIL() << "collision.csv was found";
   } catch (const MissingGameFile& error) {
-    EXPECT_EQ(std::string(error.what()), "collision.csv: cannot open it in " +
-                                             Utf8(fs::current_path()) +
-                                             ": No such file or directory");
+    EXPECT_EQ(std::string(error.what()),
+              "collision.csv: cannot open it in " + places + ": No such file or directory");
   }
   testing::internal::CaptureStderr();
   EXPECT_EQ(GameFilePath("img/start.png"), "img/start.png");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "tessarun: img/start.png: cannot open it in " + Utf8(fs::current_path()) +
+            "tessarun: img/start.png: cannot open it in " + places +
                 ": No such file or directory; the game goes on without it\n");
 }
 

@@ -39,7 +39,9 @@ class Landing : public testing::Test {
 
   const CollisionMap& Level(const Rows& rows) {
     folder_.Write("collision.csv", CollisionCsv(rows));
-    map_ = std::make_unique<CollisionMap>();
+    CollisionMap::CutMarks();
+    map_ = std::make_unique<CollisionMap>(
+        LoadLevelFile(CollisionLevelFile.name, CollisionLevelFile.maxValue));
     return *map_;
   }
 
@@ -153,7 +155,7 @@ TEST_F(Landing, SingleCellPerchSetsThePlayerInTheAirEveryFrame) {
 }
 
 TEST_F(Landing, HighUpNothingHappens) {
-  Rows rows = FlatLevel(LevelRows);  // all open...
+  Rows rows = FlatLevel(LevelRows);          // all open...
   rows[0] = std::string(LevelColumns, '#');  // ...but for a solid top row
   const CollisionMap& level = Level(rows);
   Place(300, -40, -50, true);  // bottom edge 10 into row 0: never landed

@@ -225,8 +225,8 @@ TEST(LoadLevelFile, MissingOrUnreadableFileNamesTheFolder) {
     FAIL() << "a folder was read as collision.csv";
   } catch (const LevelFileError& error) {
     EXPECT_EQ(std::string(error.what()),
-              "collision.csv: cannot read it in " + cwd + ": Is a directory");
-    EXPECT_EQ(error.wholePathMessage(), cwd + "/collision.csv: cannot read it: Is a directory");
+              "collision.csv: cannot read it in " + cwd + ": is a folder");
+    EXPECT_EQ(error.wholePathMessage(), cwd + "/collision.csv: cannot read it: is a folder");
   }
 }
 
@@ -239,7 +239,7 @@ TEST(LoadLevelFile, AFileNamedFromTheRootIsNotPlacedInTheWorkingDirectory) {
   std::filesystem::create_directory(unreadable);
   for (const auto& [file, message] :
        {std::pair{missing, missing + ": cannot open it: No such file or directory"},
-        std::pair{unreadable, unreadable + ": cannot read it: Is a directory"}}) {
+        std::pair{unreadable, unreadable + ": cannot read it: is a folder"}}) {
     try {
       LoadLevelFile(file.c_str(), 1);
       ADD_FAILURE() << file << " was read";

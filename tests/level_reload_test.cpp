@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "files/sha256.h"
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
 #include "runs/run_file.h"
-#include "runs/sha256.h"
 #include "shell/game.h"
 #include "stage/level_notice.h"
 #include "stage/tile_map.h"
@@ -47,6 +47,9 @@ struct Frame {
   int32_t LevelX() const { return playerX - scrollX; }  // the hero's place in the level
   int tilesOfThree;    // cells drawn with tile 3
   std::string notice;  // the notice's lines, '\n' between them
+  bool active = true;  // the window was active when it ended
+  int millis = 0;      // the clock when it ended
+  size_t sounds = 0;   // sounds played and stopped so far
 };
 
 struct Save {
@@ -54,12 +57,20 @@ struct Save {
   std::function<void(const TestFolder&)> write;
 };
 
+// The window loses the focus at the end of a frame, before that frame's saves, and has it back
+// once the clock has gone on some milliseconds.
+struct FocusLost {
+  int64_t afterFrame = 0;  // 0: never
+  int millis = 0;
+};
+
 class LevelReloadTest : public testing::Test {
  protected:
   // Plays `script` on the old level (or on the Tiled map `tiledMap` of the folder), making each
-  // save at its frame.
+  // save at its frame, the window without focus as `focusLost` says.
   std::vector<Frame> PlayWithSaves(const std::string& scriptText, const std::vector<Save>& saves,
-                          const std::string& tiledMap = "", const std::string& recordFile = "") {
+                                   const std::string& tiledMap = "",
+                                   const std::string& recordFile = "", FocusLost focusLost = {}) {
     if (tiledMap.empty()) {
       folder_.Write("map.csv", OldMap);
       folder_.Write("collision.csv", OldCollision);
@@ -81,8 +92,18 @@ class LevelReloadTest : public testing::Test {
         if (call.kind == headless::DrawCall::Text && call.color == NoticeColor)
           frame.notice += (frame.notice.empty() ? "" : "\n") + call.text;
       }
+      frame.active = WindowIsActive() != 0;
+      frame.millis = GetMillis();
+      frame.sounds = headless::SoundEvents().size();
       frames.push_back(frame);
       screen = gameState;
+      if (number == focusLost.afterFrame) {
+        headless::SetWindowActive(false);
+        const int back = GetMillis() + focusLost.millis;
+        headless::SetPumpHook([back] {
+          if (GetMillis() >= back) headless::SetWindowActive(true);
+        });
+      }
       for (const Save& save : saves)
         if (save.afterFrame == number) save.write(folder_);
     };
@@ -123,12 +144,14 @@ struct InPlaySave {
 TEST_F(LevelReloadTest, ASaveInPlayStartsPlayAgainOnTheNewLevelWithinASecond) {
   const InPlaySave cases[] = {
       {"written in place",
-       {{60, [](const TestFolder& f) {
+       {{60,
+         [](const TestFolder& f) {
            f.Write("map.csv", NewMap());
            f.Write("collision.csv", NewCollision);
          }}}},
       {"written beside and renamed",
-       {{60, [](const TestFolder& f) {
+       {{60,
+         [](const TestFolder& f) {
            WriteByRename(f, "map.csv", NewMap());
            WriteByRename(f, "collision.csv", NewCollision);
          }}}},
@@ -139,7 +162,8 @@ TEST_F(LevelReloadTest, ASaveInPlayStartsPlayAgainOnTheNewLevelWithinASecond) {
            f.Write("map.csv", "");
            f.Write("collision.csv", "");
          }},
-        {100, [](const TestFolder& f) {
+        {100,
+         [](const TestFolder& f) {
            f.Write("map.csv", NewMap());
            f.Write("collision.csv", NewCollision);
          }}}},
@@ -156,7 +180,8 @@ TEST_F(LevelReloadTest, ASaveInPlayStartsPlayAgainOnTheNewLevelWithinASecond) {
       ASSERT_EQ(frame.gameState, Play) << c.name << " frame " << number;
       // The old level draws no tile 3; the new one a whole row of them (every cell is passed to
       // the drawing, on the screen or not).
-      EXPECT_EQ(frame.tilesOfThree, number > restarts[0] ? 144 : 0) << c.name << " frame " << number;
+      EXPECT_EQ(frame.tilesOfThree, number > restarts[0] ? 144 : 0)
+          << c.name << " frame " << number;
     }
     // Play began again from its start, with the hit points of a new game, and went on.
     EXPECT_EQ(frames[restarts[0] - 1].hitPoint, 100) << c.name;
@@ -166,9 +191,9 @@ TEST_F(LevelReloadTest, ASaveInPlayStartsPlayAgainOnTheNewLevelWithinASecond) {
 }
 
 TEST_F(LevelReloadTest, ASaveOnTheTitleIsPlayedByTheNextGame) {
-  const std::vector<Frame> frames = PlayWithSaves("-*120\nEnter\nRight*60\n", {{10, [](const TestFolder& f) {
-                                                                     f.Write("map.csv", NewMap());
-                                                                   }}});
+  const std::vector<Frame> frames =
+      PlayWithSaves("-*120\nEnter\nRight*60\n",
+                    {{10, [](const TestFolder& f) { f.Write("map.csv", NewMap()); }}});
   for (size_t i = 0; i < 120; ++i) EXPECT_EQ(frames[i].gameState, Title) << "frame " << i + 1;
   for (size_t i = 122; i < frames.size(); ++i) {
     ASSERT_EQ(frames[i].screen, Play) << "frame " << i + 1;
@@ -200,13 +225,12 @@ TEST_F(LevelReloadTest, ABrokenSaveShowsItsProblemWhileTheOldLevelPlaysOnUntilAS
   };
   for (const BrokenSave& c : cases) {
     const std::string file = c.file, bytes = c.bytes;
-    const std::vector<Frame> frames =
-        PlayWithSaves("-\nEnter\nRight*300\n",
-             {{60, [&](const TestFolder& f) { f.Write(file, bytes); }},
-              {180, [](const TestFolder& f) {
-                 f.Write("map.csv", NewMap());
-                 f.Write("collision.csv", NewCollision);
-               }}});
+    const std::vector<Frame> frames = PlayWithSaves(
+        "-\nEnter\nRight*300\n", {{60, [&](const TestFolder& f) { f.Write(file, bytes); }},
+                                  {180, [](const TestFolder& f) {
+                                     f.Write("map.csv", NewMap());
+                                     f.Write("collision.csv", NewCollision);
+                                   }}});
     // Shown within a second of the save, and on every frame after it until the mending save.
     int64_t shown = 0, cleared = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -231,18 +255,100 @@ TEST_F(LevelReloadTest, ABrokenSaveShowsItsProblemWhileTheOldLevelPlaysOnUntilAS
 }
 
 TEST_F(LevelReloadTest, ASaveOfTheSameLevelChangesNothing) {
-  const std::vector<Frame> frames =
-      PlayWithSaves(RunRight, {{60, [](const TestFolder& f) { WriteByRename(f, "map.csv", OldMap); }}});
+  const std::vector<Frame> frames = PlayWithSaves(
+      RunRight, {{60, [](const TestFolder& f) { WriteByRename(f, "map.csv", OldMap); }}});
   EXPECT_TRUE(Restarts(frames).empty());
   for (const Frame& frame : frames) EXPECT_EQ(frame.notice, "");
 }
 
 TEST_F(LevelReloadTest, AnotherFileOfTheFolderChangesNothing) {
-  const std::vector<Frame> frames =
-      PlayWithSaves(RunRight, {{60, [](const TestFolder& f) { f.Write("notes.txt", "ground too low"); }},
-                      {61, [](const TestFolder& f) { f.Write("map.csv~", NewMap()); }}});
+  const std::vector<Frame> frames = PlayWithSaves(
+      RunRight, {{60, [](const TestFolder& f) { f.Write("notes.txt", "ground too low"); }},
+                 {61, [](const TestFolder& f) { f.Write("map.csv~", NewMap()); }}});
   EXPECT_TRUE(Restarts(frames).empty());
   for (const Frame& frame : frames) EXPECT_EQ(frame.tilesOfThree, 0);
+}
+
+// A save made while another window has the focus, as a level maker's editor has: the game
+// stands still, and shows what the save changed, once, drawn from where it stood. No frame runs
+// (the keys held meanwhile do nothing, no sound starts or stops), and when the focus is back the
+// frames go on from there.
+struct SaveWithoutFocus {
+  const char* name;
+  std::string script;  // the keys after frame 30 are held while the window has no focus
+  std::function<void(const TestFolder&)> write;  // at the end of frame 30, the focus gone
+  // What the one frame shown without focus must be; none must be shown when it is empty.
+  std::function<void(const Frame& before, const Frame& shown)> check;
+};
+
+TEST_F(LevelReloadTest, ASaveWithoutFocusIsShownOnceWhileTheGameStandsStill) {
+  constexpr int64_t Lost = 30;
+  constexpr int Still = 3000;  // the focus is back after this long
+  const std::string outOfRange = "collision.csv:3:5: value 2 is outside 0 to 1";
+  const SaveWithoutFocus cases[] = {
+      {"a broken save on the title, Enter held", "-*30\nEnter*60\n",
+       [](const TestFolder& f) { f.Write("collision.csv", "\n\n0,1,2\n"); },
+       [&](const Frame&, const Frame& shown) {
+         EXPECT_EQ(shown.gameState, Title);
+         EXPECT_EQ(shown.notice, outOfRange);
+       }},
+      {"a new level in play, Right held", "-\nEnter\nRight*120\n",
+       [](const TestFolder& f) {
+         WriteByRename(f, "map.csv", NewMap());
+         WriteByRename(f, "collision.csv", NewCollision);
+       },
+       [](const Frame& before, const Frame& shown) {
+         EXPECT_GT(before.LevelX(), 200);
+         // Play from its start on the new level, as it would begin: not a step taken.
+         EXPECT_EQ(shown.gameState, Play);
+         EXPECT_EQ(shown.tilesOfThree, 144);
+         EXPECT_EQ(shown.playerX, 100);
+         EXPECT_EQ(shown.scrollX, 0);
+         EXPECT_EQ(shown.hitPoint, 100);
+         EXPECT_EQ(shown.notice, "");
+       }},
+      {"a broken save in play, Right held", "-\nEnter\nRight*120\n",
+       [](const TestFolder& f) { f.Write("collision.csv", "\n\n0,1,2\n"); },
+       [&](const Frame& before, const Frame& shown) {
+         // The notice over play where it stood.
+         EXPECT_EQ(shown.gameState, Play);
+         EXPECT_EQ(shown.LevelX(), before.LevelX());
+         EXPECT_EQ(shown.tilesOfThree, 0);
+         EXPECT_EQ(shown.notice, outOfRange);
+       }},
+      {"the same level saved again", "-*30\nEnter*60\n",
+       [](const TestFolder& f) { WriteByRename(f, "map.csv", OldMap); }, nullptr},
+  };
+  for (const SaveWithoutFocus& c : cases) {
+    const std::vector<Frame> frames =
+        PlayWithSaves(c.script, {{Lost, c.write}}, "", "", {Lost, Still});
+    ASSERT_GT(frames.size(), static_cast<size_t>(Lost + 10)) << c.name;
+    const Frame& before = frames[Lost - 1];
+    std::vector<Frame> still;
+    size_t back = Lost;
+    while (back < frames.size() && !frames[back].active) still.push_back(frames[back++]);
+    ASSERT_LE(still.size(), 1u) << c.name << ": frames ran without focus";
+    ASSERT_LT(back + 1, frames.size()) << c.name;
+    if (!c.check) {
+      EXPECT_TRUE(still.empty()) << c.name << ": a frame was drawn for a save that changed nothing";
+    } else {
+      ASSERT_EQ(still.size(), 1u) << c.name;
+      c.check(before, still[0]);
+      EXPECT_LE(still[0].millis - before.millis, 1000) << c.name << ": shown too late";
+      EXPECT_EQ(still[0].sounds, before.sounds) << c.name;
+    }
+    // The focus back, the frames go on from the picture shown: the keys held are read again.
+    const Frame& shown = still.empty() ? before : still.back();
+    const Frame& next = frames[back];
+    EXPECT_GE(next.millis - before.millis, Still) << c.name;
+    if (shown.gameState == Title) {
+      EXPECT_EQ(next.gameState, Play) << c.name << ": Enter does not start the game";
+    } else {
+      EXPECT_GT(next.LevelX(), shown.LevelX()) << c.name << ": play does not go on";
+      EXPECT_LE(next.LevelX(), shown.LevelX() + 10) << c.name << ": play did not go on from there";
+      EXPECT_EQ(next.tilesOfThree, shown.tilesOfThree) << c.name;
+    }
+  }
 }
 
 // A Tiled map of the two grids, with its tilesets in their own files, as Tiled saves one.
@@ -283,11 +389,11 @@ std::string TiledMap(const std::string& mapCsv, const std::string& collisionCsv)
 TEST_F(LevelReloadTest, ASaveOfTheTiledMapIsPlayedAndAHalfWrittenOneIsRefusedUntilItIsWhole) {
   folder_.Write("level.tmx", TiledMap(OldMap, OldCollision));
   const std::string whole = TiledMap(NewMap(), NewCollision);
-  const std::vector<Frame> frames =
-      PlayWithSaves("-\nEnter\nRight*300\n",
-           {{60, [&](const TestFolder& f) { f.Write("level.tmx", whole.substr(0, 4000)); }},
-            {150, [&](const TestFolder& f) { f.Write("level.tmx", whole); }}},
-           "level.tmx");
+  const std::vector<Frame> frames = PlayWithSaves(
+      "-\nEnter\nRight*300\n",
+      {{60, [&](const TestFolder& f) { f.Write("level.tmx", whole.substr(0, 4000)); }},
+       {150, [&](const TestFolder& f) { f.Write("level.tmx", whole); }}},
+      "level.tmx");
   int64_t shown = 0;
   for (size_t i = 0; i < frames.size() && !shown; ++i)
     if (!frames[i].notice.empty()) shown = static_cast<int64_t>(i) + 1;
@@ -320,6 +426,14 @@ TEST_F(LevelReloadTest, ATiledMapTheGameCannotUseEndsItWithStatusOne) {
   tall.replace(height, 11, "height=\"30\"");
   // Where the map's height is, as a column of its line (the second).
   const std::string heightColumn = std::to_string(height - tall.find('\n'));
+  // Empty, without its tilesets and with tiles of 32 pixels, as a new map of Tiled's is: the
+  // first of its three problems, and where the others are listed.
+  std::string fresh = TiledMap(OldMap, OldMap);
+  for (const std::string line : {" <tileset firstgid=\"1\" source=\"tiles.tsx\"/>\n",
+                                 " <tileset firstgid=\"3889\" source=\"collision.tsx\"/>\n"})
+    fresh.erase(fresh.find(line), line.size());
+  const std::string tiles = "tilewidth=\"40\" tileheight=\"40\"";
+  fresh.replace(fresh.find(tiles), tiles.size(), "tilewidth=\"32\" tileheight=\"32\"");
   const std::string folder = folder_.path().string();
   const Bad cases[] = {
       {"missing", "", "level.tmx: cannot open it in " + folder + ": No such file or directory"},
@@ -327,6 +441,10 @@ TEST_F(LevelReloadTest, ATiledMapTheGameCannotUseEndsItWithStatusOne) {
       {"too tall", tall,
        "level.tmx:2:" + heightColumn +
            ": the map is 144 x 30 tiles; the level is 144 x 27 (Tiled's Map > Resize Map)"},
+      {"new", fresh,
+       "level.tmx:2:1: the map has no tileset 'tiles', the tiles of layer 'map': add tiles.tsx, "
+       "which lies beside the shipped map (tiled/tessarun.tmx), with Tiled's Map > Add External "
+       "Tileset (and 2 more problems; tessarun-level import level.tmx lists them)"},
   };
   for (const Bad& bad : cases) {
     headless::Reset();
@@ -349,8 +467,8 @@ TEST_F(LevelReloadTest, TheGameBegunAgainIsARunOfTheNewLevel) {
   const fs::path runFile = folder_.path() / "game.run";
   const std::vector<Frame> frames =
       PlayWithSaves("-\nEnter\nRight*200\n-*80\n",
-           {{60, [&](const TestFolder& f) { f.Write("collision.csv", noGround); }}}, "",
-           runFile.string());
+                    {{60, [&](const TestFolder& f) { f.Write("collision.csv", noGround); }}}, "",
+                    runFile.string());
   ASSERT_EQ(Restarts(frames).size(), 1u);
   std::string text = ReadFile(runFile);
   RunProblem problem;
@@ -360,7 +478,7 @@ TEST_F(LevelReloadTest, TheGameBegunAgainIsARunOfTheNewLevel) {
   EXPECT_EQ(run->collisionSha256, Sha256Hex(noGround));
   EXPECT_EQ(run->result.end, RunEnd::LostByFalling);
   bool verified = false;
-  const std::string line = VerifyRun("game.run", text, verified);
+  const std::string line = VerifyRunText("game.run", text, verified);
   EXPECT_TRUE(verified) << line;
 }
 
@@ -403,11 +521,11 @@ TEST(LevelNotice, LinesAreWrappedToFitTheScreen) {
   for (int i = 0; i < 62; ++i) kanaFirst += "あ";
   for (int i = 0; i < 8; ++i) kanaRest += "あ";
   const Wrapped cases[] = {
-      {"short", "map.csv:1:3: value 16 is outside 0 to 15",
+      {"short",
+       "map.csv:1:3: value 16 is outside 0 to 15",
        {"map.csv:1:3: value 16 is outside 0 to 15"}},
       {"two files", "map.csv: a\ncollision.csv: b", {"map.csv: a", "collision.csv: b"}},
-      {"at the last space that fits", words,
-       {words.substr(0, 124), words.substr(125)}},
+      {"at the last space that fits", words, {words.substr(0, 124), words.substr(125)}},
       {"no space", std::string(130, 'x'), {std::string(124, 'x'), std::string(6, 'x')}},
       {"full-width", kana, {kanaFirst, kanaRest}},
       {"nothing", "", {}},

@@ -2,7 +2,6 @@
 // runs with their line and column) and writer, the best-run rule, keeping runs in a folder, and
 // games recorded headless and verified: as recorded, edited by hand, on another level, damaged.
 #include <gtest/gtest.h>
-
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,11 +11,11 @@
 #include <optional>
 #include <sstream>
 
+#include "files/sha256.h"
 #include "play/play_state.h"
 #include "runs/best_run.h"
 #include "runs/run_file.h"
 #include "runs/run_keeping.h"
-#include "runs/sha256.h"
 #include "support/test_folder.h"
 #include "tools/replay/replay.h"
 #include "tools/replay/verify.h"
@@ -63,11 +62,11 @@ TEST(Sha256, LevelNameCoversBothFilesInOrder) {
 // A small run by hand: two frames before play, ten with Right, one with Escape.
 std::string HandRun() {
   std::string start = "# at 2";
-  for (const PlayField& field : PlayFields)
-    start += std::string(" ") + field.name +
-             (std::string_view(field.name) == "gameState" ? " 2"
-              : std::string_view(field.name) == "playerX" ? " 100"
-                                                          : " 0");
+  for (const PlayField field : AllPlayFields)
+    start += std::string(" ") + FieldName(field) +
+             (field == PlayField::gameState ? " 2"
+              : field == PlayField::playerX ? " 100"
+                                            : " 0");
   return "# tessarun run 1, game 1.0.0\n"
          "# map.csv sha256 " +
          std::string(64, 'a') +
@@ -103,9 +102,9 @@ TEST(RunFile, HandRunReads) {
   ASSERT_EQ(run->checkpoints.size(), 3u);
   EXPECT_EQ(run->checkpoints[1].frame, 12);
   // A checkpoint names only what changed: the rest carries on from the one before.
-  EXPECT_EQ(run->checkpoints[1].state.values[PlayFieldIndex("playerX")], 200);
-  EXPECT_EQ(run->checkpoints[2].state.values[PlayFieldIndex("playerX")], 200);
-  EXPECT_EQ(run->checkpoints[2].state.values[PlayFieldIndex("gameState")], 0);
+  EXPECT_EQ(run->checkpoints[1].state[PlayField::playerX], 200);
+  EXPECT_EQ(run->checkpoints[2].state[PlayField::playerX], 200);
+  EXPECT_EQ(run->checkpoints[2].state[PlayField::gameState], 0);
   EXPECT_EQ(run->result, (RunResult{RunEnd::Left, 0, 0, 11}));
   // Written back, byte for byte; Windows line ends and a byte-order mark read the same.
   EXPECT_EQ(WriteRun(*run), HandRun());
@@ -247,7 +246,7 @@ void WriteLevel(const TestFolder& folder, int groundRow) {
 }
 
 std::string Verify(const std::string& text, bool& verified) {
-  return VerifyRun("game.run", text, verified);
+  return VerifyRunText("game.run", text, verified);
 }
 
 class RecordedGame : public ::testing::Test {
@@ -263,12 +262,11 @@ TEST_F(RecordedGame, AWinVerifiesAndEndsWhereTheGameDid) {
   const std::optional<::Run> run = ReadRun(text, problem);
   ASSERT_TRUE(run) << RunProblemText("game.run", problem) << "\n" << text;
   EXPECT_EQ(run->result.end, RunEnd::Won);
-  EXPECT_EQ(run->result.hitPoints,
-            run->checkpoints.back().state.values[PlayFieldIndex("hitPoint")]);
+  EXPECT_EQ(run->result.hitPoints, run->checkpoints.back().state[PlayField::hitPoint]);
   // From the title frame to the frame the Win picture appears: two frames before play, the
   // play frames, one end frame.
   EXPECT_EQ(run->Frames(), run->result.playFrames + 3);
-  EXPECT_EQ(run->checkpoints.back().state.values[PlayFieldIndex("gameState")], Win);
+  EXPECT_EQ(run->checkpoints.back().state[PlayField::gameState], Win);
   for (size_t i = 1; i < run->checkpoints.size(); ++i)
     EXPECT_LE(run->checkpoints[i].frame - run->checkpoints[i - 1].frame, 60);
   // Small: a minute's game is a few kilobytes; this one is seven seconds.
@@ -290,6 +288,22 @@ TEST_F(RecordedGame, ALossAndAGameLeftVerify) {
   EXPECT_TRUE(verified);
 }
 
+// After a game, the game looks at Escape once more, and Escape held then ends the program: a run
+// that goes on past that look with Escape held is refused for the frames the game never plays.
+TEST_F(RecordedGame, EscapeHeldAtTheLookAfterAGameEndsItThere) {
+  const std::string left = Record(folder, "-\nEnter\nRight *5\nEscape\n");
+  // The game left at frame 8: the run goes on with Escape held, to a checkpoint at frame 13.
+  const size_t result = left.find("# result ");
+  ASSERT_NE(result, std::string::npos);
+  const size_t checkpoint = left.rfind("# at 8 ", result);
+  ASSERT_NE(checkpoint, std::string::npos) << left;
+  const std::string longer = left.substr(0, result) + "Escape *5\n# at 13 gameState 0\n" +
+                             left.substr(result);
+  bool verified = true;
+  EXPECT_EQ(Verify(longer, verified), "game.run: the game ended at frame 8, the run goes on to 13");
+  EXPECT_FALSE(verified);
+}
+
 TEST_F(RecordedGame, ALaterGameOfASessionCarriesWhatTheGamesBeforeLeft) {
   // The first game leaves a shot in flight, fired into the air as the hero fell; the second
   // game (the one --record keeps) starts with it still flying.
@@ -298,7 +312,7 @@ TEST_F(RecordedGame, ALaterGameOfASessionCarriesWhatTheGamesBeforeLeft) {
   RunProblem problem;
   const std::optional<::Run> run = ReadRun(text, problem);
   ASSERT_TRUE(run) << RunProblemText("game.run", problem);
-  EXPECT_EQ(run->checkpoints.front().state.values[PlayFieldIndex("shotActive")], 1);
+  EXPECT_EQ(run->checkpoints.front().state[PlayField::shotActive], 1);
   bool verified = false;
   EXPECT_EQ(Verify(text, verified), "game.run: " + RunResultText(run->result));
   EXPECT_TRUE(verified);
@@ -395,13 +409,47 @@ TEST_F(RecordedGame, AStartThatNoGameLeavesIsRefused) {
   }
   // What a game does leave, a step taken and a shot in flight, is taken.
   const std::string left = Record(
-      folder, WithFirstCheckpoint(honest, {"rightStep 10", "leftStep -10", "mapStep 10",
-                                           "bgStep 3", "shotActive 1", "shotX 1900",
-                                           "shotVelocity 50"}));
+      folder, WithFirstCheckpoint(honest, {"rightStep 10", "leftStep -10", "mapStep 10", "bgStep 3",
+                                           "shotActive 1", "shotX 1900", "shotVelocity 50"}));
   const std::optional<::Run> later = ReadRun(left, problem);
   ASSERT_TRUE(later) << RunProblemText("game.run", problem);
   EXPECT_EQ(Verify(left, verified), "game.run: " + RunResultText(later->result));
   EXPECT_TRUE(verified);
+}
+
+// Games of random keys on the shipped level (pits, the creature, the goal), recorded by the
+// game on the headless backend, each verify on the rules alone: the verifier plays the frames in
+// the order the game's screens run them, the look at Escape after a game included. Several games
+// a session, so later games start from what earlier ones left.
+TEST(RandomGames, EachRecordedGameVerifiesOnTheRulesAlone) {
+  TestFolder folder;
+  fs::copy(ProjectFolder() / "map.csv", folder.path() / "map.csv");
+  fs::copy(ProjectFolder() / "collision.csv", folder.path() / "collision.csv");
+  uint64_t random = 20261218;
+  auto below = [&](uint64_t n) {
+    random = random * 6364136223846793005ull + 1442695040888963407ull;
+    return (random >> 33) % n;
+  };
+  int kept = 0;
+  for (int game = 0; game < 40; ++game) {
+    SCOPED_TRACE(game);
+    std::string script = "-\nEnter\n";
+    for (int stretch = 0; stretch < 120; ++stretch) {
+      static const char* const Keys[] = {"Right", "Right B", "Right", "Right Space", "B",
+                                         "Left",  "-",       "Space", "Enter",       "Left Right",
+                                         "Escape"};
+      const size_t key = below(stretch % 40 == 39 ? 11 : 10);  // Escape now and then
+      script += std::string(Keys[key]) + " *" + std::to_string(1 + below(30)) + "\n";
+    }
+    std::filesystem::remove(folder.path() / "game.run");
+    const std::string text = Record(folder, script);
+    if (text.empty()) continue;  // the game was left before a run was kept
+    ++kept;
+    bool verified = false;
+    const std::string said = Verify(text, verified);
+    EXPECT_TRUE(verified) << said;
+  }
+  EXPECT_GE(kept, 25);
 }
 
 TEST_F(RecordedGame, ADamagedRunGivesItsLineAndColumn) {
@@ -522,7 +570,28 @@ TEST(KeepingRuns, RecordFileWrittenWholeOverTheLast) {
   const ::Run won = RunOf({RunEnd::Won, 100, 100, 10});
   KeepRun(won, LevelSha256("a", "b"), {"", (folder.path() / "mine.run").string()});
   EXPECT_EQ(ReadFile(folder.path() / "mine.run"), WriteRun(won));
-  EXPECT_FALSE(fs::exists(folder.path() / "mine.run.tmp"));
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder.path()))
+    files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 1u);
+}
+
+// Two windows of the game keep their runs in one folder: each adds its run to what the other
+// kept, never puts back what it saw at its start.
+TEST(KeepingRuns, TwoWindowsEachAddToWhatIsThere) {
+  TestFolder folder;
+  const RunKeeping first{(folder.path() / "runs").string(), ""};
+  const RunKeeping second = first;
+  const std::string level = LevelSha256("map", "collision");
+  const fs::path best = folder.path() / "runs" / BestRunName(level);
+
+  const ::Run won = RunOf({RunEnd::Won, 100, 100, 10});
+  const ::Run lost = RunOf({RunEnd::LostByFalling, 900, 100, 11});
+  KeepRun(lost, level, second);  // the second window's first game
+  KeepRun(won, level, first);    // a win in the first window
+  KeepRun(lost, level, second);  // then a loss in the second: the win stays the best
+  EXPECT_EQ(ReadFile(best), WriteRun(won));
+  EXPECT_EQ(ReadFile(folder.path() / "runs" / "last.run"), WriteRun(lost));
 }
 
 // --- The runs kept as fixtures ----------------------------------------------------------------
@@ -549,7 +618,7 @@ TEST(FixtureRuns, VerifyOnTheirLevels) {
       folder.Write("collision.csv", CollisionCsv(rows));
     }
     bool verified = false;
-    const std::string said = VerifyRun(name, ReadFile(entry.path()), verified);
+    const std::string said = VerifyRunText(name, ReadFile(entry.path()), verified);
     const bool whole =
         name.find("-won") != std::string::npos || name.find("-lost") != std::string::npos;
     EXPECT_EQ(verified, whole) << said;

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "files/assets.h"
+#include "files/game_files.h"
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
 #include "shell/game.h"
@@ -24,9 +25,9 @@ namespace {
 using headless::DrawCall;
 
 struct Frame {
-  int32_t screen;  // the screen that drew it
+  int32_t screen;               // the screen that drew it
   std::vector<DrawCall> draws;  // kept for the screens around play only
-  int32_t gameState, scrollX;  // at its end
+  int32_t gameState, scrollX;   // at its end
 };
 
 struct Game {
@@ -50,7 +51,8 @@ class ScreenFlow : public testing::Test {
     ReplayWatch watch;
     watch.recordDrawing = true;
     watch.onFrameEnd = [&](int64_t frame) {
-      game.frames.push_back({screen, screen == Play ? std::vector<DrawCall>() : headless::FrameDraws(),
+      game.frames.push_back({screen,
+                             screen == Play ? std::vector<DrawCall>() : headless::FrameDraws(),
                              gameState, scrollX});
       screen = gameState;
       if (alsoAtFrameEnd) alsoAtFrameEnd(frame);
@@ -157,8 +159,12 @@ TEST_F(ScreenFlow, EndScreensShowTheirPictureAndLineUntilSpace) {
     const Game game = Run(end.script, end.ground);
     const std::vector<int64_t> frames = FramesOf(game, end.screen);
     ASSERT_GE(frames.size(), 4u) << end.name;
-    const DrawCall line{.kind = DrawCall::Text, .x1 = 800, .y1 = 1000, .textSize = 30,
-                        .color = 0x000000, .text = "スペースキーでタイトルへ"};
+    const DrawCall line{.kind = DrawCall::Text,
+                        .x1 = 800,
+                        .y1 = 1000,
+                        .textSize = 30,
+                        .color = 0x000000,
+                        .text = "スペースキーでタイトルへ"};
     for (int64_t frame : frames)
       EXPECT_EQ(game[frame].draws, (std::vector<DrawCall>{Clear, Picture(*end.picture), line}))
           << end.name;
@@ -190,8 +196,8 @@ TEST_F(ScreenFlow, PausesBetweenPlayAndTheEscapeCheck) {
     const int64_t lastPlay = FramesOf(game, Play).back();
     EXPECT_EQ(WaitedAfter(lastPlay), pause.beforeEndScreen) << pause.name;
     if (pause.afterEndScreen < 0) continue;
-    const int64_t lastEnd = lastPlay + static_cast<int64_t>(FramesOf(game, Lose).size() +
-                                                            FramesOf(game, Win).size());
+    const int64_t lastEnd =
+        lastPlay + static_cast<int64_t>(FramesOf(game, Lose).size() + FramesOf(game, Win).size());
     EXPECT_EQ(WaitedAfter(lastEnd), pause.afterEndScreen) << pause.name;
   }
 }
@@ -236,8 +242,8 @@ TEST_F(ScreenFlow, OnTheEndScreensSpaceWithEscapeHeldQuits) {
       {"lose, Escape alone", "-\nEnter\nRight*30\nEscape*60\n-", false, Lose, Stays},
       {"lose, Space with Escape held", "-\nEnter\nRight*30\n-*3\nSpace Escape\nEscape\n-", false,
        Lose, Quits},
-      {"lose, Space with Escape let go at once", "-\nEnter\nRight*30\n-*3\nSpace Escape\n-",
-       false, Lose, BackToTitle},
+      {"lose, Space with Escape let go at once", "-\nEnter\nRight*30\n-*3\nSpace Escape\n-", false,
+       Lose, BackToTitle},
       {"lose, Escape pressed in the pause after Space", "-\nEnter\nRight*30\n-*3\nSpace\nEscape\n-",
        false, Lose, Quits},
       {"win, Escape alone", "-\nEnter\nRight*560\nEscape*60\n-", true, Win, Stays},
@@ -323,10 +329,10 @@ TEST_F(ScreenFlow, LevelFileTheGameCannotUseEndsWithStatusOne) {
     std::string box;
   };
   const std::string folder = folder_.path().string();
+  // A file found nowhere is named with every place the game looked in.
+  const std::string missing = NotFoundMessage(ProgramGameFolders(), "map.csv");
   const Bad cases[] = {
-      {"missing map", "map.csv", nullptr,
-       "map.csv: cannot open it in " + folder + ": No such file or directory",
-       "map.csv: cannot open it in " + folder + ": No such file or directory"},
+      {"missing map", "map.csv", nullptr, missing, missing},
       {"tile 16", "map.csv", "0,16\n", "map.csv:1:3: value 16 is outside 0 to 15",
        folder + "/map.csv:1:3: value 16 is outside 0 to 15"},
       {"collision 2", "collision.csv", "\n\n2\n", "collision.csv:3:1: value 2 is outside 0 to 1",

@@ -1,7 +1,8 @@
 // tessarun-level solve's search: a table of small levels with their right answers (a win whose
 // route the replay tool verifies and that is as fast as holding Right where that wins; a gap
 // too wide, a wall too high, a pit right after the start; a level that can only be won by
-// stepping back left), the search ended by its time and by its room, and the shipped level.
+// stepping back left), the same answers with the search ordered by other estimates, the search
+// ended by its time and by its room, and the shipped level.
 #include "tools/level/solve.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "files/sha256.h"
 #include "play/play_state.h"
 #include "runs/key_line.h"
 #include "runs/run_file.h"
-#include "runs/sha256.h"
 #include "stage/collision_map.h"
 #include "support/test_folder.h"
 #include "tools/replay/replay.h"
 #include "tools/replay/verify.h"
 
 namespace {
+
+// The ground of the working directory's collision.csv, as the solver reads it: no marks cut.
+CollisionMap GroundHere() {
+  return CollisionMap(LoadLevelFile(CollisionLevelFile.name, CollisionLevelFile.maxValue));
+}
 
 // A level drawn as rows of '#' (solid) and '.' (open), all open to begin with.
 struct Sketch {
@@ -92,16 +98,15 @@ int32_t FarthestX(const std::string& playKeys) {
 }
 
 bool HoldsLeft(const std::vector<uint8_t>& route) {
-  const uint8_t left = 1u << 3;  // ReplayKeys[3]
-  EXPECT_STREQ(ReplayKeys[3].name, "Left");
-  return std::any_of(route.begin(), route.end(), [&](uint8_t keys) { return keys & left; });
+  return std::any_of(route.begin(), route.end(),
+                     [](uint8_t keys) { return KeySet::FromBits(keys).Has(GameKey::Left); });
 }
 
 // The route as solve writes it, verified by the replay tool's --verify in the folder's level.
 std::string VerifyRoute(const CollisionMap& ground, const SolveResult& result, bool& verified) {
   const Run run = RouteRun(ground, result.route, Sha256Hex(ReadFile("map.csv")),
                            Sha256Hex(ReadFile("collision.csv")));
-  return VerifyRun("route.run", WriteRun(run), verified);
+  return VerifyRunText("route.run", WriteRun(run), verified);
 }
 
 struct LevelCase {
@@ -159,7 +164,7 @@ TEST(Solve, SmallLevelsGetTheRightAnswer) {
     SCOPED_TRACE(level.name);
     TestFolder folder;
     WriteLevel(folder, level.level);
-    const CollisionMap ground;
+    const CollisionMap ground = GroundHere();
     const SolveResult result = SolveLevel(ground);
     ASSERT_EQ(result.answer, level.answer);
     EXPECT_GT(result.statesVisited, 0);
@@ -187,12 +192,48 @@ TEST(Solve, SmallLevelsGetTheRightAnswer) {
   }
 }
 
+// Estimates the search can be given in place of its own. Neither says more than the frames a
+// state still needs; the second falls by hundreds in the frame the hero steps into an odd
+// column of the level, and rises again in the next even one.
+int32_t NoEstimate() { return 0; }
+int32_t OwnEstimateInEvenColumns() { return HeroLevelX() / 40 % 2 == 0 ? FramesToGoAtLeast() : 0; }
+
+TEST(Solve, TheAnswersDoNotRestOnTheEstimate) {
+  // Whatever the order, every state play can reach is seen before "not winnable", and the
+  // fastest win is as fast.
+  const struct {
+    const char* name;
+    FramesToGoEstimate estimate;
+  } estimates[] = {{"no estimate", NoEstimate},
+                   {"the search's own in even columns only", OwnEstimateInEvenColumns}};
+  for (const LevelCase& level : Cases()) {
+    TestFolder folder;
+    WriteLevel(folder, level.level);
+    const CollisionMap ground = GroundHere();
+    const SolveResult own = SolveLevel(ground);
+    for (const auto& [name, estimate] : estimates) {
+      SCOPED_TRACE(std::string(level.name) + ", " + name);
+      const SolveResult result = SolveLevel(ground, {}, estimate);
+      ASSERT_EQ(result.answer, level.answer);
+      EXPECT_EQ(result.result.playFrames, own.result.playFrames);
+      if (level.answer == SolveAnswer::Winnable) {
+        EXPECT_EQ(result.result.end, RunEnd::Won);
+        EXPECT_EQ(static_cast<int64_t>(result.route.size()), result.result.playFrames);
+      } else {
+        EXPECT_EQ(result.statesVisited, own.statesVisited);
+        EXPECT_EQ(result.farthestX, own.farthestX);
+        EXPECT_EQ(result.reached, own.reached);
+      }
+    }
+  }
+}
+
 TEST(Solve, TheRouteIsTheRunTheGameRecordsWhenItsKeysArePlayed) {
   // The route's keys played by the whole game headless, recorded as tessarun --record does,
   // give the very run solve writes: the same keys, checkpoints and result, byte for byte.
   TestFolder folder;
   WriteLevel(folder, Sketch().Ground(Floor, 0, 29).Ground(Floor, 33, 143));
-  const CollisionMap ground;
+  const CollisionMap ground = GroundHere();
   const SolveResult result = SolveLevel(ground);
   ASSERT_EQ(result.answer, SolveAnswer::Winnable);
   // Made first: the game played below loads the collision marks again, under other handles,
@@ -200,7 +241,7 @@ TEST(Solve, TheRouteIsTheRunTheGameRecordsWhenItsKeysArePlayed) {
   const ::Run run = RouteRun(ground, result.route, Sha256Hex(ReadFile("map.csv")),
                              Sha256Hex(ReadFile("collision.csv")));
   std::string script = "-\nEnter\n";
-  for (uint8_t keys : result.route) script += ReplayKeyNames(keys) + "\n";
+  for (uint8_t keys : result.route) script += KeyNames(KeySet::FromBits(keys)) + "\n";
   script += "-\n";  // the frame the Win picture appears
   std::string error;
   const auto keys = ParseReplayScript(script, error);
@@ -217,7 +258,7 @@ TEST(Solve, TheRouteIsTheRunTheGameRecordsWhenItsKeysArePlayed) {
 TEST(Solve, APitRightAfterTheStartIsNamedWhereTheHeroFalls) {
   TestFolder folder;
   WriteLevel(folder, Sketch().Ground(Floor, 0, 3));
-  const CollisionMap ground;
+  const CollisionMap ground = GroundHere();
   const SolveResult result = SolveLevel(ground);
   ASSERT_EQ(result.answer, SolveAnswer::NotWinnable);
   // The ground ends at x = 160, and the hero stands on it until his left foot is past it (his
@@ -234,7 +275,7 @@ TEST(Solve, TheSearchStopsWhenItsTimeOrRoomEnds) {
   TestFolder folder;
   // Not winnable, with much of the level to search first.
   WriteLevel(folder, Sketch().Ground(Floor, 0, 120));
-  const CollisionMap ground;
+  const CollisionMap ground = GroundHere();
   SolveLimits noTime;
   noTime.seconds = 0;
   EXPECT_EQ(SolveLevel(ground, noTime).answer, SolveAnswer::OutOfTime);
@@ -249,7 +290,7 @@ TEST(Solve, TheShippedLevelIsWonAsFastAsAPlayerCanAndTheRouteVerifies) {
   TestFolder folder;
   folder.Write("map.csv", ReadFile(ProjectFolder() / "map.csv"));
   folder.Write("collision.csv", ReadFile(ProjectFolder() / "collision.csv"));
-  const CollisionMap ground;
+  const CollisionMap ground = GroundHere();
   const SolveResult result = SolveLevel(ground);
   ASSERT_EQ(result.answer, SolveAnswer::Winnable);
   bool verified = false;

@@ -100,11 +100,22 @@ rm -rf only-csv prefix
 
 # Output that does not reach its file is a failure: one line on stderr naming the file, status 1.
 full() { "$@" > /dev/full; }
+# A disk that fills up as a file is written: the system refuses a file beyond the limit given in
+# KB (EFBIG where a full disk gives ENOSPC; the tools treat both alike).
+FullDisk() { (trap '' XFSZ; ulimit -f "$1"; shift; "$@"); }
 expect "dump to a full disk" 1 "tessarun-level: cannot write standard output: No space left on device" full "$level" dump
 expect "check to a full disk, nothing to say" 0 "" full "$level" check
 expect "render to a full disk" 1 "/dev/full: cannot write it: No space left on device" "$level" render /dev/full
 expect "render into a missing folder" 1 "nowhere/level.png: cannot write it: No such file or directory" "$level" render nowhere/level.png
 expect "render into a folder" 1 "img: cannot write it: Is a directory" "$level" render img
+# The picture is written whole or not at all: on a full disk the picture there was stays, and
+# nothing is left beside it (the level's picture is 28 KB).
+printf 'the picture before' > before.png
+cp before.png out.png
+expect "render on a full disk" 1 "out.png: cannot write it: File too large" FullDisk 10 "$level" render out.png
+cmp -s out.png before.png || fail "render on a full disk: the picture before is lost"
+[ "$(ls -d out.png* | paste -sd ' ')" = "out.png" ] || fail "render on a full disk: left $(ls -d out.png*)"
+rm out.png before.png
 expect "replay to a full disk" 1 "tessarun-replay: cannot write standard output: No space left on device" full "$replay" - <<< $'-\nEnter\nRight*3'
 
 # Problems in both files, every one listed with its place.
@@ -135,13 +146,50 @@ cp map.csv map.kept
 cp collision.csv collision.kept
 sed 's/height="27"/height="30"/' "$source/tiled/tessarun.tmx" > tall.tmx
 expect "import of a map of another size" 1 "tall.tmx:2:103: the map is 144 x 30 tiles; the level is 144 x 27 (Tiled's Map > Resize Map)" "$level" import tall.tmx
+cat "$source/tiled/tessarun.tmx" "$source/tiled/tessarun.tmx" > twice.tmx
+expect "import of a map written twice into one file" 1 "twice.tmx:68:1: not a Tiled map: broken XML (junk after document element): a file holds one map, and its map ends on line 67" "$level" import twice.tmx
+# A map as Tiled 1.8's File > New saves it, the New Map dialog as it comes (100 x 100 tiles of 32
+# pixels, one layer "Tile Layer 1", no tileset): every problem at once, none written.
+{
+  printf '<?xml version="1.0" encoding="UTF-8"?>\n'
+  printf '<map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" width="100" height="100" tilewidth="32" tileheight="32" infinite="0" nextlayerid="2" nextobjectid="1">\n'
+  printf ' <layer id="1" name="Tile Layer 1" width="100" height="100">\n  <data encoding="csv">\n'
+  awk 'BEGIN { for (r = 0; r < 100; r++) { l = "0"; for (c = 1; c < 100; c++) l = l ",0"; print l (r < 99 ? "," : "") } }'
+  printf '</data>\n </layer>\n</map>\n'
+} > new.tmx
+no_tiles="the map has no tileset 'tiles', the tiles of layer 'map': add tiles.tsx, which lies beside the shipped map (tiled/tessarun.tmx), with Tiled's Map > Add External Tileset"
+no_marks="the map has no tileset 'collision', the marks of layer 'collision': add collision.tsx, which lies beside the shipped map (tiled/tessarun.tmx), with Tiled's Map > Add External Tileset"
+tiles_of_32="the map's tiles are 32 x 32 pixels; the game's are 40 x 40 (Tiled's Map > Map Properties: Tile Width, Tile Height)"
+expect "import of a map as Tiled's File > New saves it" 1 "new.tmx:2:1: $no_tiles
+new.tmx:2:1: $no_marks
+new.tmx:2:1: no tile layer named 'map'; the level needs both, 'map' and 'collision': name a tile layer so in Tiled's Layers panel, or add one (Layer > New > Tile Layer)
+new.tmx:2:1: no tile layer named 'collision'; the level needs both, 'map' and 'collision': name a tile layer so in Tiled's Layers panel, or add one (Layer > New > Tile Layer)
+new.tmx:2:91: the map is 100 x 100 tiles; the level is 144 x 27 (Tiled's Map > Resize Map)
+new.tmx:2:116: $tiles_of_32" "$level" import new.tmx
+# The same once resized to 144 x 27 and its layers named (the shipped map without its tilesets
+# and tiles): still no level of the game's.
+sed -e '/<tileset /d' -e 's/tilewidth="40" tileheight="40"/tilewidth="32" tileheight="32"/' \
+  -e '/^[0-9,]*$/s/[0-9][0-9]*/0/g' "$source/tiled/tessarun.tmx" > resized.tmx
+expect "import of a new map resized, its layers named" 1 "resized.tmx:2:1: $no_tiles
+resized.tmx:2:1: $no_marks
+resized.tmx:2:115: $tiles_of_32" "$level" import resized.tmx
+# The tiles of another tileset in every drawn cell of the shipped map: the first hundred
+# problems are listed, then how many more there are.
+sed 's/tiles\.tsx/stones.tsx/' "$source/tiled/tessarun.tmx" > stones.tmx
+drawn=$(tr ',' '\n' < "$source/map.csv" | grep -cv '^0*$')
+said=$("$level" import stones.tmx 2>&1)
+[ $? -eq 1 ] || fail "import of a map of another tileset: status is not 1"
+[ "$(printf '%s\n' "$said" | grep -c '^stones\.tmx:[0-9]*:[0-9]*: ')" -eq 100 ] ||
+  fail "import of a map of another tileset: not 100 problems listed: $(printf '%s\n' "$said" | head -n 3)"
+[ "$(printf '%s\n' "$said" | tail -n 1)" = "stones.tmx: and $((drawn + 1 - 100)) more problems" ] ||
+  fail "import of a map of another tileset: the last line is not the count of the others: $(printf '%s\n' "$said" | tail -n 1)"
 expect "import of a missing map" 1 "nowhere.tmx: cannot open it in $work: No such file or directory" "$level" import nowhere.tmx
 mkdir collision.csv.import
 expect "import where collision.csv cannot be written" 1 "collision.csv.import: cannot write it: Is a directory" "$level" import "$source/tiled/tessarun.tmx"
 rmdir collision.csv.import
 cmp -s map.csv map.kept && cmp -s collision.csv collision.kept || fail "a failed import changed a level file"
 [ ! -e map.csv.import ] || fail "a failed import left map.csv.import behind"
-rm map.csv collision.csv map.kept collision.kept tall.tmx
+rm map.csv collision.csv map.kept collision.kept tall.tmx twice.tmx new.tmx resized.tmx stones.tmx
 
 # solve: a level's answer from its status and its one line, the route a run that the replay
 # tool verifies with the same result, --out and --picture written, the budget, level files
@@ -205,8 +253,89 @@ got=$(SolveLine --picture lost.png)
 cmp -s won.png lost.png && fail "solve --picture: a level won and one not drawn alike"
 expect "solve --picture over a level file" 2 "tessarun-level: solve --picture map.csv would write over the level's map.csv; OUT is the PNG to write, e.g. level.png" "$level" solve --picture map.csv
 expect "solve --out over a level file" 2 "tessarun-level: solve --out ./collision.csv would write over the level's collision.csv; FILE is the run to write, e.g. route.run" "$level" solve --out ./collision.csv
+# The route names the level it was found on, by the bytes solve read, though the level is saved
+# while it searches: here map.csv is a pipe that gives another level when it is read again.
+Ground "0-29 33-143"
+cp map.csv saved.csv
 Ground "0-143"
-expect "solve --out into a missing folder" 3 "nowhere/route.run: cannot write it: No such file or directory" "$level" solve --out nowhere/route.run
+cp map.csv searched.csv
+rm map.csv route.run
+mkfifo map.csv
+"$level" solve > solved.txt 2>&1 &
+solver=$!
+timeout 20 sh -c 'cat searched.csv > map.csv'
+# Only once solve has read the level to its end and closed it, the pipe gives the saved one.
+while ls -l "/proc/$solver/fd" 2>/dev/null | grep -q ' -> .*/map\.csv$'; do sleep 0.01; done
+timeout 20 sh -c 'cat saved.csv > map.csv' &
+writer=$!
+wait "$solver"
+timeout 10 cat map.csv > /dev/null  # takes the saved level when solve did not
+wait "$writer"
+got=$(cat solved.txt)
+rm map.csv solved.txt
+cp searched.csv map.csv
+[[ $got =~ ^"winnable: " ]] || fail "solve of a level saved while it searches: $got"
+grep -qx "# map.csv sha256 $(sha256sum < searched.csv | cut -d' ' -f1)" route.run || fail "solve of a level saved while it searches: the route names another map.csv: $(grep -m1 'map.csv sha256' route.run)"
+[ "$("$replay" --verify route.run 2>/dev/null)" = "route.run: ${got#winnable: }" ] || fail "solve of a level saved while it searches: the route does not verify on the level searched"
+rm searched.csv saved.csv
+# A file solve cannot write is said on stderr after the answer, which is printed first whatever
+# follows, with status 1 as for the other commands; nothing cut off is left behind. On a full
+# disk 1 KB takes no route, 10 KB the route (2 KB) but not the picture (36 KB).
+Ground "0-143"
+answer=$(SolveLine --out whole.run)
+while IFS='|' read -r name fault arguments wanted left; do
+  rm -f route.run route.png
+  # shellcheck disable=SC2086 # the fault and the arguments are words
+  expect "solve, $name" 1 "$answer
+$wanted" $fault "$level" solve $arguments
+  files=$(ls -d route.run* route.png* 2>/dev/null | paste -sd ' ')
+  [ "$files" = "$left" ] || fail "solve, $name: left '$files', not '$left'"
+  [ ! -e route.run ] || cmp -s route.run whole.run || fail "solve, $name: route.run is not the route"
+done <<CASES
+the route into a missing folder||--out nowhere/route.run|nowhere/route.run: cannot write it: No such file or directory|
+the route on a full disk|FullDisk 1||route.run: cannot write it: File too large|
+the picture into a missing folder||--picture nowhere/route.png|nowhere/route.png: cannot write it: No such file or directory|route.run
+the picture on a full disk|FullDisk 10|--picture route.png|route.png: cannot write it: File too large|route.run
+CASES
+expect "solve, the answer to a full disk" 1 "tessarun-level: cannot write standard output: No space left on device" full "$level" solve
+cmp -s route.run whole.run || fail "solve, the answer to a full disk: the route is not written"
+# No tile sheet to draw the picture with: the answer, the route, then what is missing.
+mkdir no-tiles
+cp map.csv collision.csv no-tiles/
+got=$(cd no-tiles && SolveLine --picture route.png)
+code=$?
+[ "$code" -eq 1 ] || fail "solve --picture without a tile sheet: status $code; output: $got"
+case $got in
+  "$answer"$'\n'"img/tiled.png: cannot open it in $work/no-tiles"*": No such file or directory") ;;
+  *) fail "solve --picture without a tile sheet: $got" ;;
+esac
+cmp -s no-tiles/route.run whole.run || fail "solve --picture without a tile sheet: the route is not written"
+rm -rf no-tiles route.run
+# A route or a picture written through a link replaces the file the link names, and the link
+# stays; a pipe (or a device, /dev/stdout) takes the bytes as they come and stays a pipe.
+"$level" render whole.png
+while IFS='|' read -r name said whole; do
+  printf 'before' > named
+  ln -s named out
+  # shellcheck disable=SC2086 # the command is words
+  expect "$name through a link" 0 "$said" "$level" $name out
+  [ -L out ] || fail "$name through a link: the link is gone"
+  cmp -s named "$whole" || fail "$name through a link: the file it names is not $whole"
+  rm out named
+  mkfifo out
+  timeout 10 cat out > piped &
+  reader=$!
+  # shellcheck disable=SC2086
+  expect "$name into a pipe" 0 "$said" "$level" $name out
+  wait "$reader"
+  [ -p out ] || fail "$name into a pipe: the pipe is gone"
+  cmp -s piped "$whole" || fail "$name into a pipe: the reader got not $whole"
+  rm out piped
+done <<CASES
+render||whole.png
+solve --out|$answer|whole.run
+CASES
+rm whole.run whole.png
 printf '0,2\n' > collision.csv
 expect "solve of a level with problems" 3 "collision.csv:1:3: value 2 is outside 0 to 1" "$level" solve
 rm -f map.csv
@@ -230,7 +359,10 @@ expect "unknown key" 2 "bad.replay:3: unknown key 'Jump' (keys are Enter Space E
 expect "bad repeat" 2 "<stdin>:2: repeat count '*0' is not a whole number of frames" "$replay" - <<< $'# comment\nRight *0'
 expect "repeat too large" 2 "<stdin>:1: repeat count '*99999999999999999999' is too large (at most 9223372036854775807 frames)" "$replay" - <<< 'Right *99999999999999999999'
 expect "negative repeat" 2 "<stdin>:1: repeat count '*-99999999999999999999' is not a whole number of frames" "$replay" - <<< 'Right *-99999999999999999999'
-expect "missing script" 2 "tessarun-replay: cannot read nowhere.replay: No such file or directory" "$replay" nowhere.replay
+expect "missing script" 2 "nowhere.replay: cannot open it: No such file or directory" "$replay" nowhere.replay
+# A folder named as a script or a run is not an empty one.
+expect "a folder as the script" 2 "img: cannot read it: is a folder" "$replay" img
+expect "a folder as the run" 1 ".: cannot read it: is a folder" "$replay" --verify .
 header=$(printf 'frame\tgameState\tplayerX\tplayerY\tprevY\tairborne\tplayerFacingLeft\tscrollX\tbgX\tshotActive\tshotX\tshotY\tshotVelocity\tscore\thitPoint\tplayerPicture\tenemyPicture')
 expect "script runs out" 0 "$header
 $(printf '1\t1\t100\t840\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t100\t-\t-')" "$replay" - <<< '-'
@@ -246,9 +378,12 @@ expect "script with a byte-order mark" 0 "$("$replay" plain.replay 2>&1)" "$repl
 printf '\xEF\xBB\xBFJump\n' > marked.replay
 expect "byte-order mark before a bad line" 2 "marked.replay:1: unknown key 'Jump' (keys are Enter Space Escape Left Right B, or - for none)" "$replay" marked.replay
 rm map.csv
-expect "level missing" 1 "map.csv: cannot open it in $work: No such file or directory
+# Named with every place the game would look in: here, the tool's folder, share/tessarun beside it.
+places="$work, $(dirname "$replay") or $(dirname "$(dirname "$replay")")/share/tessarun"
+expect "level missing" 1 "map.csv: cannot open it in $places: No such file or directory
 $header
 exit 1" "$replay" - <<< '-'
+expect "level missing for --verify" 1 "tessarun-replay: map.csv: cannot open it in $places: No such file or directory" "$replay" --verify marked.replay
 
 # The command line, as the game answers it: --help and --version on stdout, status 0; a
 # command line that cannot be used refused with one line on stderr, status 2. The first

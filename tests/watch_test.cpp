@@ -221,6 +221,22 @@ TEST_F(Watching, EscapeOrTheCloseButtonLeavesAtOnceWithStatusZero) {
   EXPECT_EQ(headless::PresentedFrames(), 50);
 }
 
+// The run plays on the level as it was read: a save of the level's files meanwhile is not even
+// watched for, or it would wake the window standing still without focus.
+TEST_F(Watching, TheLevelsFilesAreNotWatchedMeanwhile) {
+  headless::Reset();
+  int changed = -1;
+  headless::SetFrameEndHook([&] {
+    const int64_t frame = headless::PresentedFrames();
+    if (frame == 10) folder.Write("map.csv", ReadFile(folder.path() / "map.csv"));
+    if (frame == 11) changed = WatchedFilesChanged();
+    if (frame == 20) headless::CloseWindow();
+  });
+  EXPECT_EQ(WatchRun({}, "won.run"), 0);
+  headless::SetFrameEndHook(nullptr);
+  EXPECT_EQ(changed, 0);
+}
+
 struct SpeedCase {
   std::vector<int> keys;  // tapped one after another from the first frame
   std::string shown;      // as the line says it
@@ -336,6 +352,7 @@ TEST_F(Watching, SeeksLandOnTheFrameWithPlainPlaybacksPictures) {
       {"on past the end", 800, KeyPageDown, -1},
       {"back to the start", 600, KeyHome, 1},
       {"back from the end picture", -1, KeyPageUp, -300},
+      {"to the start from the end picture", -1, KeyHome, 1},
   };
   for (const SeekCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -383,7 +400,8 @@ TEST_F(Watching, AFrameShownOnItsOwnIsPlainPlaybacksPicture) {
   for (int64_t frame : {int64_t{1}, int64_t{500}, frames}) {
     headless::Reset();
     headless::SetRecording(true);
-    const int status = StartGame({}, "", [&](const Level& level, LevelReload&) {
+    const auto open = [] { return OpenLevel("", Level::IgnoreSaves); };
+    const int status = StartGame({}, open, [&](Level& level) {
       ShowRunFrame(*run, level, frame);
       return 0;
     });
@@ -425,7 +443,7 @@ TEST_F(Watching, RunsThatCannotBePlayedHereAreRefusedInVerifysWords) {
     ASSERT_NE(text, good);
     folder.Write("bad.run", text);
     bool verified = true;
-    const std::string said = VerifyRun("bad.run", text, verified);
+    const std::string said = VerifyRunText("bad.run", text, verified);
     ASSERT_FALSE(verified);
     headless::Reset();
     EXPECT_EQ(WatchRun({}, "bad.run"), 1);
@@ -435,8 +453,12 @@ TEST_F(Watching, RunsThatCannotBePlayedHereAreRefusedInVerifysWords) {
   }
   headless::Reset();
   EXPECT_EQ(WatchRun({}, "missing.run"), 1);
-  EXPECT_EQ(headless::LastErrorMessage().rfind("missing.run: cannot read it: ", 0), 0u)
+  EXPECT_EQ(headless::LastErrorMessage().rfind("missing.run: cannot open it: ", 0), 0u)
       << headless::LastErrorMessage();
+  // A folder named as the run is no empty run.
+  headless::Reset();
+  EXPECT_EQ(WatchRun({}, "img"), 1);
+  EXPECT_EQ(headless::LastErrorMessage(), "img: cannot read it: is a folder");
 }
 
 TEST(WatchLine, SaysTheTimeTheFrameAndTheSpeed) {

@@ -4,11 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runs/game_version.h"
 #include "tools/standard_output.h"
-
-#ifndef TESSARUN_VERSION
-#error "the build gives the version as TESSARUN_VERSION"
-#endif
 
 namespace {
 
@@ -20,30 +17,20 @@ int Print(const Tool& tool, const std::string& text) {
 }  // namespace
 
 int AnswerOtherArgument(const Tool& tool, std::string_view argument) {
-  if (argument == "--help" || argument == "-h") return Print(tool, tool.help);
-  if (argument == "--version")
-    return Print(tool, std::string(tool.program) + " " TESSARUN_VERSION "\n");
-  if (IsOption(argument)) return Refuse(tool, "unknown option '" + std::string(argument) + "'");
-  return Refuse(tool, "unexpected argument '" + std::string(argument) + "'");
+  const OtherArgument other = ReadOtherArgument(argument);
+  switch (other.kind) {
+    case OtherArgument::Help:
+      return Print(tool, tool.help);
+    case OtherArgument::Version:
+      return Print(tool, std::string(tool.program) + " " + GameVersion() + "\n");
+    case OtherArgument::Refused:
+      break;
+  }
+  return Refuse(tool, other.why);
 }
 
 int Refuse(const Tool& tool, const std::string& why) {
   std::fprintf(stderr, "%s: %s (%s --help lists the options)\n", tool.program, why.c_str(),
                tool.program);
   return BadCommandLine;
-}
-
-bool IsOption(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
-
-bool ReadOptionValue(int argc, char** argv, int& index, std::string_view name, const char*& value) {
-  const std::string_view argument = argv[index];
-  if (argument == name) {
-    value = index + 1 < argc ? argv[++index] : nullptr;
-    return true;
-  }
-  if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=') {
-    value = argv[index] + name.size() + 1;
-    return true;
-  }
-  return false;
 }

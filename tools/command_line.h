@@ -4,13 +4,15 @@
 //
 //   PROGRAM: unknown option '--bogus' (PROGRAM --help lists the options)
 //
-// Each tool reads its arguments in order, its own options and operands first, and hands any
-// other argument to AnswerOtherArgument: the first that asks for help or the version, or that
-// cannot be used, decides.
+// Each tool reads its arguments with the game's own reader (src/options/options.h), its own
+// options and operands first, and hands any other argument to AnswerOtherArgument: the first
+// that asks for help or the version, or that cannot be used, decides.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "options/options.h"
 
 struct Tool {
   const char* program;  // as it is called, e.g. "tessarun-level"
@@ -29,12 +31,3 @@ int AnswerOtherArgument(const Tool& tool, std::string_view argument);
 
 // Says on stderr why the command line is refused, as one line; BadCommandLine.
 int Refuse(const Tool& tool, const std::string& why);
-
-// Whether an argument is an option: it begins with '-' and is more than "-", which names
-// standard input.
-bool IsOption(std::string_view argument);
-
-// Reads argv[index] as the option NAME that takes a value, given as "NAME VALUE" or
-// "NAME=VALUE". False when argv[index] is not that option. Otherwise value is the value, or
-// null when none follows, and index is on the last argument read.
-bool ReadOptionValue(int argc, char** argv, int& index, std::string_view name, const char*& value);

@@ -37,8 +37,9 @@
 #include "board/keys.h"
 #include "board/ranking.h"
 #include "board/store.h"
-#include "runs/run_keeping.h"
-#include "runs/sha256.h"
+#include "files/sha256.h"
+#include "files/whole_file.h"
+#include "stage/level.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -62,9 +63,11 @@ int WriteRuns(const std::string& dir, int count, uint64_t seed) {
   const std::vector<std::string> runs = GenuineRuns(".", count, seed);
   std::filesystem::create_directories(dir);
   for (size_t i = 0; i < runs.size(); ++i) {
-    std::string why;
-    if (!WriteFileWhole(dir + "/" + std::to_string(i + 1) + ".run", runs[i], why)) {
-      std::fprintf(stderr, "%s\n", why.c_str());
+    const std::string path = dir + "/" + std::to_string(i + 1) + ".run";
+    FileError error;
+    if (!WriteFileWhole(path, runs[i], error)) {
+      std::fprintf(stderr, "%s: %s: %s\n", path.c_str(), error.failure.c_str(),
+                   error.reason.c_str());
       return 1;
     }
   }
@@ -96,8 +99,9 @@ int Send(const std::string& url, const std::string& dir, int clients, int names,
   if (!HostPort(url, host, port)) return Usage();
   std::vector<std::string> runs;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string bytes, why;
-    if (entry.path().extension() == ".run" && ReadWholeFile(entry.path().string(), bytes, why))
+    std::string bytes;
+    FileError error;
+    if (entry.path().extension() == ".run" && ReadWholeFile(entry.path().string(), bytes, error))
       runs.push_back(std::move(bytes));
   }
   std::mutex mutex;
@@ -172,10 +176,11 @@ int Send(const std::string& url, const std::string& dir, int clients, int names,
 }
 
 int Fill(const std::string& db, int count, int names, int batch) {
-  std::string mapBytes, collisionBytes, why;
-  if (!ReadWholeFile("map.csv", mapBytes, why) ||
-      !ReadWholeFile("collision.csv", collisionBytes, why))
-    throw std::runtime_error(why);
+  std::string mapBytes, collisionBytes;
+  FileError error;
+  if (!ReadWholeFile("map.csv", mapBytes, error) ||
+      !ReadWholeFile("collision.csv", collisionBytes, error))
+    throw std::runtime_error(error.failure + ": " + error.reason);
   const std::string level = LevelSha256(mapBytes, collisionBytes).substr(0, 12);
   std::unique_ptr<Store> store = Store::Open(db);
   const auto start = Clock::now();

@@ -5,25 +5,21 @@
 #include <set>
 #include <stdexcept>
 
-#include "runs/key_line.h"
+#include "files/sha256.h"
+#include "files/whole_file.h"
+#include "play/keys.h"
 #include "runs/run_file.h"
-#include "runs/run_keeping.h"
-#include "runs/sha256.h"
 #include "stage/collision_map.h"
 #include "stage/level_file.h"
 #include "tools/level/solve.h"
 
 namespace {
 
-uint8_t SpaceBit() {
-  for (int i = 0; i < 6; ++i)
-    if (std::string_view(ReplayKeys[i].name) == "Space") return static_cast<uint8_t>(1u << i);
-  throw std::runtime_error("no Space key");
-}
-
 std::string ReadFile(const std::string& path) {
-  std::string bytes, why;
-  if (!ReadWholeFile(path, bytes, why)) throw std::runtime_error(path + ": " + why);
+  std::string bytes;
+  FileError error;
+  if (!ReadWholeFile(path, bytes, error))
+    throw std::runtime_error(path + ": " + error.failure + ": " + error.reason);
   return bytes;
 }
 
@@ -41,7 +37,7 @@ std::vector<std::string> GenuineRuns(const std::string& folder, int count, uint6
   if (solved.answer != SolveAnswer::Winnable)
     throw std::runtime_error(folder + ": the level cannot be won, so it has no winning runs");
 
-  const uint8_t space = SpaceBit();
+  const uint8_t space = KeySet{GameKey::Space}.Bits();
   std::mt19937_64 random(seed);
   std::uniform_int_distribution<size_t> frame(0, solved.route.size() - 1);
   std::uniform_int_distribution<int> presses(2, 8);

@@ -5,19 +5,6 @@
 #include "files/game_pictures.h"
 #include "platform/platform.h"
 
-int32_t titleImage;
-int32_t titleBgm;
-int32_t stripImage;
-int32_t winImage;
-int32_t loseImage;
-int32_t shotImage;
-int32_t playerIdleImages[2];
-int32_t playerRunImages[4];
-int32_t playerDamagedImages[2];
-int32_t playerJumpImages[4];
-int32_t enemyImages[4];
-int32_t enemyDamagedImages[2];
-
 void LoadAssets() {
   titleImage = LoadGamePicture("img/start.png");
   titleBgm = LoadSound(GameFilePath("sound/titleBgm.mp3").c_str(), 3);

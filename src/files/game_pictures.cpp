@@ -1,12 +1,13 @@
 // Loading the game's pictures by name, and saying why one cannot be used: see game_pictures.h.
 #include "files/game_pictures.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "files/game_files.h"
+#include "files/utf8_path.h"
+#include "files/whole_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,14 +16,12 @@ namespace {
 // is no file at all, which GameFilePath has said already. The platform has read it and refused
 // it, so a file that opens and is not empty is no picture it can decode.
 std::string WhyUnreadable(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return errno == ENOENT ? "" : std::strerror(errno);
-  const int first = std::fgetc(file);
-  const int error = errno;
-  const bool failed = std::ferror(file) != 0;  // a folder opens, but reads "Is a directory"
-  std::fclose(file);
-  if (failed) return std::strerror(error);
-  if (first == EOF) return "the file is empty";
+  std::error_code error;
+  if (!std::filesystem::exists(PathFromUtf8(path), error)) return "";
+  std::string bytes;
+  FileError unread;
+  if (!ReadWholeFile(path, bytes, unread)) return unread.reason;
+  if (bytes.empty()) return "the file is empty";
   return "not a picture, or a damaged one";
 }
 

@@ -6,9 +6,10 @@
 //   platform/sdl/       the real game: an SDL2 window, SDL_mixer sound, SDL_ttf text;
 //   platform/web/       the game in a browser page: a canvas, WebAudio, the page's keys;
 //   platform/headless/  tests and replays: no window, no sound device, a virtual clock.
-// Watching files for saves is the system's more than the window's: platform/watch/ has it once
-// per system (inotify on Linux, change notifications on Windows, nothing in the browser), and
-// every backend of that system links it.
+// Watching files for saves and where the program lies are the system's more than the window's:
+// platform/system/ has them once per system (inotify and /proc/self/exe on Linux, change
+// notifications and the module's name on Windows, nothing in the browser), and every backend of
+// that system links it; a program with no backend (the board) can link it alone.
 //
 // Handles of pictures and sounds are positive integers; 0 and -1 name nothing. Functions that
 // return int give 0 on success and -1 on failure unless their comment says otherwise.
@@ -21,7 +22,7 @@ constexpr int KeyB = 0x30;
 constexpr int KeySpace = 0x39;
 constexpr int KeyLeft = 0xCB;
 constexpr int KeyRight = 0xCD;
-// Read only while a run is watched, where they steer the playback (shell/watch.h).
+// Read only while a run is watched, where they steer its playing (shell/watch.h).
 constexpr int KeyUp = 0xC8;
 constexpr int KeyDown = 0xD0;
 constexpr int KeyPageUp = 0xC9;
@@ -75,8 +76,14 @@ const char* InstalledFilesFolder();
 // ~/.local/share/tessarun/runs), on Windows %APPDATA%\Tessarun\runs, in the browser a folder
 // of the page's file system kept in the page's own storage. The headless backend keeps none.
 const char* RunsFolder();
+// Before the game reads RunsFolder() to keep a run: where the folder lives elsewhere than on a
+// disk (the browser's page storage, which the game in another tab of the same site keeps its
+// runs in too) the backend reads in what has been kept there since, and returns once it has,
+// so that the game decides the best run with what is kept now. A disk folder is always current.
+void RefreshRunsFolder();
 // After the game has written runs into RunsFolder(): where the folder lives elsewhere than on a
-// disk (the browser's page storage) the backend stores it there now, without waiting for it.
+// disk (the browser's page storage) the backend stores there now the files written, each on
+// its own, without waiting for it; nothing kept there is deleted or put back older.
 void RunsFolderWritten();
 // Tells the player that the game cannot go on: `text` on stderr and, where there is a window
 // system, `boxText` in a message box (the same message naming its file by the whole path: a
@@ -111,8 +118,13 @@ int StopSound(int sound);
 
 // --- Window and frames ----------------------------------------------------------------------
 // Handles window events. 0 while the window is open, non-zero once it has been closed.
-// While the window is not the active one it waits here, sound paused, until it is again.
+// While the window is not the active one it waits here, sound paused, until it is again, or
+// until a watched file (WatchFiles) is saved: then it returns 0 with the window still inactive
+// and the sound still paused, so that the game can show the save and wait here again.
 int PumpMessages();
+// 1 while the window is the active one, 0 while the game is to stand still (another window has
+// the focus, or it is minimised).
+int WindowIsActive();
 // The draw target all black.
 int ClearScreen();
 // Transparent drawing leaves out pixels of zero alpha, and in a picture without alpha its pure
@@ -151,32 +163,6 @@ int IsKeyDown(int key);
 int GetMillis();
 // Waits, still handling window events; returns at once, with -1, once the window is closed.
 int WaitMillis(int milliseconds);
-
-// --- Watching a run -------------------------------------------------------------------------
-// While a recorded run is watched, a playback stands between the game and the player: the game's
-// keys and clock are the run's, and the playback decides how each frame is shown. The functions
-// below call it in place of their own work; within its calls they do their plain work, so the
-// playback reads the player's keys with IsKeyDown, waits with WaitMillis and shows the frame
-// with PresentFrame as the game does.
-struct Playback {
-  // From PumpMessages: before each frame of a screen. Non-zero ends the game as a closed window
-  // does.
-  int (*beforeFrame)();
-  // From WaitMillis, IsKeyDown and GetMillis, in their place.
-  int (*wait)(int milliseconds);
-  int (*keyDown)(int key);
-  int (*millis)();
-  // From PresentFrame, in its place: the frame has been drawn.
-  int (*present)();
-};
-// Puts the playback between the game and the player; nullptr takes it away.
-void SetPlayback(const Playback* playback);
-// While unseen, the game's drawing does nothing; while silent, PlaySoundOnce does nothing.
-// A seek plays the game to a frame unseen and silent, and fast playback skips drawing frames.
-void SetFramesUnseen(int unseen, int silent);
-// 0 while frames run unseen: what the game draws then goes nowhere, and it may skip the work of
-// drawing it (the level's thousands of tiles, most of a frame's time in a seek).
-int FrameIsSeen();
 
 // --- Watching files ---------------------------------------------------------------------------
 // Watches the files at paths[0..count) (UTF-8) for saves, in place of any watched before (count

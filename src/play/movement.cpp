@@ -2,17 +2,14 @@
 #include "play/movement.h"
 
 #include "files/assets.h"
-#include "platform/platform.h"
 #include "play/play_state.h"
 
 namespace {
 
-constexpr int ScrollLine = 600;     // the player stops here and the level scrolls instead
-constexpr int WinLine = 1760;       // the goal, the same place as goalX
-constexpr int FallLine = 980;       // below this the player has fallen out of the level
-constexpr int LeftWall = 40;        // the player stops here, 10 pixels from the screen's edge
-constexpr int FallSpeedCap = 18;    // pixels a frame; upward speeds have no cap
-constexpr int ScrollAtGoal = -3840; // the level's width less the screen's
+constexpr int ScrollLine = 600;      // the player stops here and the level scrolls instead
+constexpr int WinLine = 1760;        // the goal, the same place as goalX
+constexpr int LeftWall = 40;         // the player stops here, 10 pixels from the screen's edge
+constexpr int ScrollAtGoal = -3840;  // the level's width less the screen's
 
 }  // namespace
 

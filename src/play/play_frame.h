@@ -1,25 +1,19 @@
-// One frame of play: the game logic in its fixed order, then the drawing.
+// One frame of play: the rules (play/play_rules.h), then the animation clock and the drawing.
 #pragma once
+
+#include "play/frame_input.h"
+#include "play/keys.h"
 
 class TileMap;
 class CollisionMap;
 
-// The keys a frame of play reads, read once at its start.
-struct PlayKeys {
-  bool right = false;
-  bool left = false;
-  bool jump = false;   // B
-  bool fire = false;   // Space
-  bool leave = false;  // Escape
-};
+// Runs the rules with the frame's keys, reads the animation clock from `input` after them, so
+// that every picture chosen in a frame uses the clock of the frame before, draws the frame when
+// it is seen and shows it.
+void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap, KeySet keys,
+                  FrameInput& input);
 
-// The keys held now, from the platform.
-PlayKeys HeldPlayKeys();
-
-// The rules of one frame: everything the frame does to the play state, from the keys given,
-// without the clock, the drawing or the platform. The pictures it chooses use the animation
-// clock of the frame before. A program that plays the game itself (the level tool's solver)
-// runs exactly these.
-void RunPlayRules(const CollisionMap& collisionMap, const PlayKeys& keys);
-
-void RunPlayFrame(const TileMap& tileMap, const CollisionMap& collisionMap);
+// What a play frame draws of the play state as it stands: the strip, the level, the hero, the
+// creature, the shot and the score line. RunPlayFrame draws it; the game draws it again while
+// it stands still without focus, when a save changes what it shows.
+void DrawPlayPicture(const TileMap& tileMap);

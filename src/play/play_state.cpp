@@ -1,44 +1,44 @@
 // The play state's storage, its starting values and its program-load values.
 #include "play/play_state.h"
 
-int32_t gameState;
+thread_local int32_t gameState;
 
-int32_t playerX;
-int32_t playerY;
-int32_t prevY;
-bool airborne;
-bool playerFacingLeft;
-int32_t rightStep;
-int32_t leftStep;
+thread_local int32_t playerX;
+thread_local int32_t playerY;
+thread_local int32_t prevY;
+thread_local bool airborne;
+thread_local bool playerFacingLeft;
+thread_local int32_t rightStep;
+thread_local int32_t leftStep;
 
-int32_t scrollX;
-int32_t mapStep;
-int32_t bgX;
-int32_t bgY;
-int32_t bgStep;
+thread_local int32_t scrollX;
+thread_local int32_t mapStep;
+thread_local int32_t bgX;
+thread_local int32_t bgY;
+thread_local int32_t bgStep;
 
-int32_t enemyX;
-int32_t enemyY;
-bool shotActive;
-int32_t shotX;
-int32_t shotY;
-int32_t shotVelocity;
+thread_local int32_t enemyX;
+thread_local int32_t enemyY;
+thread_local bool shotActive;
+thread_local int32_t shotX;
+thread_local int32_t shotY;
+thread_local int32_t shotVelocity;
 
-int32_t score;
-int32_t hitPoint;
+thread_local int32_t score;
+thread_local int32_t hitPoint;
 
-int32_t nowCount;
-int32_t animFrame4;
-int32_t animFrame2;
-int32_t playerImage;
-int32_t enemyImage;
+thread_local int32_t nowCount;
+thread_local int32_t animFrame4;
+thread_local int32_t animFrame2;
+thread_local int32_t playerImage;
+thread_local int32_t enemyImage;
 
-int32_t moveSpeed;
-int32_t gravity;
-int32_t jumpPower;
-int32_t goalX;
-int32_t bgStepBase;
-int32_t bgLimit;
+thread_local int32_t moveSpeed;
+thread_local int32_t gravity;
+thread_local int32_t jumpPower;
+thread_local int32_t goalX;
+thread_local int32_t bgStepBase;
+thread_local int32_t bgLimit;
 
 void StoreStartingValues() {
   playerX = 100;
@@ -60,6 +60,14 @@ void StoreStartingValues() {
   prevY = 0;
   airborne = false;
   gameState = Title;
+}
+
+void resetView() { scrollX = 0; }
+
+void StartPlay() {
+  StoreStartingValues();
+  gameState = Play;
+  resetView();
 }
 
 void ClearPlayState() {

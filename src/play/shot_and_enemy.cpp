@@ -6,11 +6,6 @@
 #include "files/assets.h"
 #include "play/play_state.h"
 
-namespace {
-constexpr int ShotSpeed = 50;
-constexpr int ScreenWidth = 1920;
-}  // namespace
-
 void ShotFire() {
   shotActive = true;
   shotX = playerX;

@@ -2,6 +2,12 @@
 // enemy. The enemy stands at one place on the screen while the level scrolls under it.
 #pragma once
 
+#include <cstdint>
+
+// A shot flies 50 pixels a frame, left or right, and ends once past either edge of the screen.
+constexpr int32_t ShotSpeed = 50;
+constexpr int32_t ScreenWidth = 1920;
+
 // Space held and no shot in flight: the shot leaves from the player's centre.
 void ShotFire();
 // Every frame: the arrow keys held set the shot's direction, the right arrow winning.

@@ -6,10 +6,25 @@
 #include <limits>
 #include <vector>
 
-#include "platform/platform.h"
+#include "files/quoted.h"
 
-const ReplayKey ReplayKeys[6] = {{"Enter", KeyEnter}, {"Space", KeySpace}, {"Escape", KeyEscape},
-                                 {"Left", KeyLeft},   {"Right", KeyRight}, {"B", KeyB}};
+const char* KeyName(GameKey key) {
+  switch (key) {
+    case GameKey::Enter:
+      return "Enter";
+    case GameKey::Space:
+      return "Space";
+    case GameKey::Escape:
+      return "Escape";
+    case GameKey::Left:
+      return "Left";
+    case GameKey::Right:
+      return "Right";
+    case GameKey::B:
+      return "B";
+  }
+  return "";
+}
 
 namespace {
 
@@ -44,22 +59,22 @@ std::vector<Word> Words(std::string_view line) {
 
 }  // namespace
 
-std::string ReplayKeyNames(uint8_t keys) {
+std::string KeyNames(KeySet keys) {
   std::string names;
-  for (int i = 0; i < 6; ++i)
-    if (keys & (1u << i)) names += std::string(names.empty() ? "" : " ") + ReplayKeys[i].name;
+  for (const GameKey key : GameKeys)
+    if (keys.Has(key)) names += std::string(names.empty() ? "" : " ") + KeyName(key);
   return names.empty() ? "-" : names;
 }
 
 std::string KeyLineText(const KeyRun& run) {
-  std::string text = ReplayKeyNames(run.keys);
+  std::string text = KeyNames(run.keys);
   if (run.frames != 1) text += " *" + std::to_string(run.frames);
   return text;
 }
 
 KeyLineProblem ReadKeyLine(std::string_view line, KeyRun& run) {
   std::vector<Word> words = Words(line);
-  run = {0, 1};
+  run = {{}, 1};
   int64_t countColumn = 1;
   if (!words.empty() && words.back().text.front() == '*') {
     const Word& word = words.back();
@@ -68,11 +83,11 @@ KeyLineProblem ReadKeyLine(std::string_view line, KeyRun& run) {
     auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), run.frames);
     if (error == std::errc::result_out_of_range && end == count.data() + count.size() &&
         count.front() != '-')
-      return {"repeat count '" + std::string(word.text) + "' is too large (at most " +
+      return {"repeat count " + Quoted(word.text) + " is too large (at most " +
                   std::to_string(std::numeric_limits<int64_t>::max()) + " frames)",
               word.column};
     if (error != std::errc() || end != count.data() + count.size() || run.frames < 1)
-      return {"repeat count '" + std::string(word.text) + "' is not a whole number of frames",
+      return {"repeat count " + Quoted(word.text) + " is not a whole number of frames",
               word.column};
     words.pop_back();
   }
@@ -80,14 +95,14 @@ KeyLineProblem ReadKeyLine(std::string_view line, KeyRun& run) {
   if (words.size() == 1 && words[0].text == "-") return {};
   for (const Word& word : words) {
     bool known = false;
-    for (int i = 0; i < 6; ++i)
-      if (SameName(word.text, ReplayKeys[i].name)) {
-        run.keys |= static_cast<uint8_t>(1u << i);
+    for (const GameKey key : GameKeys)
+      if (SameName(word.text, KeyName(key))) {
+        run.keys = run.keys.With(key);
         known = true;
       }
     if (!known)
-      return {"unknown key '" + std::string(word.text) +
-                  "' (keys are Enter Space Escape Left Right B, or - for none)",
+      return {"unknown key " + Quoted(word.text) +
+                  " (keys are Enter Space Escape Left Right B, or - for none)",
               word.column};
   }
   return {};

@@ -12,18 +12,16 @@
 #include <string>
 #include <string_view>
 
-// The keys a line can hold, with their names; bit i of a line's keys holds ReplayKeys[i].
-struct ReplayKey {
-  const char* name;
-  int key;  // the platform's key (platform.h)
-};
-extern const ReplayKey ReplayKeys[6];
-// The keys as a line names them: "Left Right", or "-" for none.
-std::string ReplayKeyNames(uint8_t keys);
+#include "play/keys.h"
+
+// The key's name in lines: "Enter", "Space", "Escape", "Left", "Right", "B".
+const char* KeyName(GameKey key);
+// The keys as a line names them, in the keys' order: "Left Right", or "-" for none.
+std::string KeyNames(KeySet keys);
 
 // A stretch of frames with the same keys held.
 struct KeyRun {
-  uint8_t keys;
+  KeySet keys;
   int64_t frames;
 };
 

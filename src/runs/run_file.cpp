@@ -5,7 +5,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "runs/sha256.h"
+#include "files/quoted.h"
+#include "files/sha256.h"
 
 namespace {
 
@@ -60,14 +61,13 @@ class LineReader {
     auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (word.empty() || error != std::errc() || end != word.data() + word.size() || value < low ||
         value > high)
-      throw Refusal{column, what + " '" + std::string(word) + "' is not a whole number from " +
+      throw Refusal{column, what + " " + Quoted(word) + " is not a whole number from " +
                                 std::to_string(low) + " to " + std::to_string(high)};
     return value;
   }
   void ExpectEnd() {
     if (!AtEnd())
-      throw Refusal{Column(),
-                    "unexpected text '" + std::string(Rest()) + "' at the end of the line"};
+      throw Refusal{Column(), "unexpected text " + Quoted(Rest()) + " at the end of the line"};
   }
 
  private:
@@ -84,7 +84,7 @@ void ReadHeader(LineReader& line, Run& run) {
   const std::string_view digits = word.substr(0, word.size() - (word.ends_with(",") ? 1 : 0));
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
     throw Refusal{versionColumn,
-                  "the format version '" + std::string(digits) + "' is not a number: " + expected};
+                  "the format version " + Quoted(digits) + " is not a number: " + expected};
   const std::string newer = "newer than this game reads (format " +
                             std::to_string(RunFormatVersion) + "): a newer Tessarun wrote it";
   int64_t version = 0;
@@ -104,8 +104,8 @@ void ReadHeader(LineReader& line, Run& run) {
   if (run.gameVersion.empty()) throw Refusal{gameColumn, "the game's version is missing"};
   for (char c : run.gameVersion)
     if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7F)
-      throw Refusal{gameColumn, "the game's version '" + run.gameVersion +
-                                    "' holds a character other than letters, digits and marks"};
+      throw Refusal{gameColumn, "the game's version " + Quoted(run.gameVersion) +
+                                    " holds a character other than letters, digits and marks"};
   line.ExpectEnd();
 }
 
@@ -116,8 +116,7 @@ std::string ReadDigest(LineReader& line, std::string_view lead, const char* file
   const std::string_view digest = line.Word();
   if (digest.size() != 64 || digest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
     throw Refusal{column, std::string("the SHA-256 of ") + file +
-                              " is to be 64 lower-case hex digits, not '" + std::string(digest) +
-                              "'"};
+                              " is to be 64 lower-case hex digits, not " + Quoted(digest)};
   line.ExpectEnd();
   return std::string(digest);
 }
@@ -130,16 +129,16 @@ void ReadFields(LineReader& line, PlayRecord& state, bool (&named)[PlayFieldCoun
     line.Expect(" ", "expected a space before the next field");
     const int64_t column = line.Column();
     const std::string_view name = line.Word();
-    const int field = PlayFieldIndex(name);
-    if (field < 0) throw Refusal{column, "unknown field '" + std::string(name) + "'"};
-    if (named[field])
+    const std::optional<PlayField> field = FieldNamed(name);
+    if (!field) throw Refusal{column, "unknown field " + Quoted(name)};
+    bool& namedBefore = named[static_cast<int>(*field)];
+    if (namedBefore)
       throw Refusal{column, "field '" + std::string(name) + "' named twice in one checkpoint"};
-    named[field] = true;
+    namedBefore = true;
     line.Expect(" ", "expected a space and the value of " + std::string(name));
-    const bool flag = PlayFields[field].flag != nullptr;
-    state.values[field] = static_cast<int32_t>(
-        flag ? line.Number(0, 1, std::string(name) + "'s value")
-             : line.Number(INT32_MIN, INT32_MAX, std::string(name) + "'s value"));
+    state[*field] = static_cast<int32_t>(
+        IsFlag(*field) ? line.Number(0, 1, std::string(name) + "'s value")
+                       : line.Number(INT32_MIN, INT32_MAX, std::string(name) + "'s value"));
   }
 }
 
@@ -153,9 +152,8 @@ void ReadResult(LineReader& line, RunResult& result, int64_t frames) {
       break;
     }
   if (!known || !line.Rest().starts_with(","))
-    throw Refusal{column, "unknown result '" +
-                              std::string(line.Rest().substr(0, line.Rest().find(','))) +
-                              "' (won, lost by falling, lost by hit points or left)"};
+    throw Refusal{column, "unknown result " + Quoted(line.Rest().substr(0, line.Rest().find(','))) +
+                              " (won, lost by falling, lost by hit points or left)"};
   line.Expect(", score ", "expected ', score N' after the result");
   // The numbers end at the comma that follows them.
   auto numberBeforeComma = [&](int64_t low, int64_t high, const std::string& what, bool last) {
@@ -221,10 +219,9 @@ std::string WriteRun(const Run& run) {
   auto writeCheckpoint = [&] {
     const RunCheckpoint& checkpoint = run.checkpoints[next++];
     text += std::string(CheckpointLead) + std::to_string(checkpoint.frame);
-    for (int i = 0; i < PlayFieldCount; ++i)
-      if (!last || last->values[i] != checkpoint.state.values[i])
-        text += std::string(" ") + PlayFields[i].name + " " +
-                std::to_string(checkpoint.state.values[i]);
+    for (const PlayField field : AllPlayFields)
+      if (!last || (*last)[field] != checkpoint.state[field])
+        text += std::string(" ") + FieldName(field) + " " + std::to_string(checkpoint.state[field]);
     text += "\n";
     last = &checkpoint.state;
   };
@@ -287,10 +284,10 @@ std::optional<Run> ReadRun(std::string_view text, RunProblem& problem) {
         bool named[PlayFieldCount];
         ReadFields(line, state, named);
         if (run.checkpoints.empty())
-          for (int i = 0; i < PlayFieldCount; ++i)
-            if (!named[i])
+          for (const PlayField field : AllPlayFields)
+            if (!named[static_cast<int>(field)])
               throw Refusal{line.Column(), std::string("the first checkpoint names every field: ") +
-                                               PlayFields[i].name + " is missing"};
+                                               FieldName(field) + " is missing"};
         run.checkpoints.push_back({frame, state});
       } else if (line.Take(ResultLead)) {
         if (run.checkpoints.empty() || run.checkpoints.back().frame != frames)
@@ -364,11 +361,4 @@ std::string RunResultText(const RunResult& result) {
   return std::string(RunEndWords(result.end)) + " in " + std::to_string(result.playFrames) +
          " frames (" + seconds + " s), score " + std::to_string(result.score) + ", hit points " +
          std::to_string(result.hitPoints);
-}
-
-std::string LevelSha256(std::string_view mapBytes, std::string_view collisionBytes) {
-  Sha256 sha;
-  sha.Update(mapBytes);
-  sha.Update(collisionBytes);
-  return Sha256Hex(sha.Finish());
 }

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "play/play_fields.h"
 #include "runs/key_line.h"
-#include "runs/play_record.h"
 
 constexpr int RunFormatVersion = 1;
 // Checkpoints come at least this often, so that a game that goes otherwise is caught within a
@@ -82,7 +82,3 @@ std::string RunProblemText(const std::string& file, const RunProblem& problem);
 // "won in 1234 frames (20.57 s), score 300, hit points 80": the result as a player reads it,
 // the time at 60 frames a second.
 std::string RunResultText(const RunResult& result);
-
-// The SHA-256 that names a level for its best run: of map.csv's bytes followed by
-// collision.csv's bytes.
-std::string LevelSha256(std::string_view mapBytes, std::string_view collisionBytes);

@@ -1,16 +1,12 @@
 // Keeping runs in the runs folder and the --record file: see run_keeping.h.
 #include "runs/run_keeping.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "files/utf8_path.h"
-#include "platform/platform.h"
+#include "files/whole_file.h"
 #include "runs/best_run.h"
 
 namespace fs = std::filesystem;
@@ -19,8 +15,9 @@ namespace {
 
 // The result of the best run kept in `path`, if there is one that reads as a run.
 std::optional<RunResult> KeptBest(const fs::path& path) {
-  std::string text, why;
-  if (!ReadWholeFile(Utf8(path), text, why)) return std::nullopt;
+  std::string text;
+  FileError error;
+  if (!ReadWholeFile(Utf8(path), text, error)) return std::nullopt;
   RunProblem problem;
   // A best that no longer reads as a run (damaged by hand) is replaced by the next game.
   const std::optional<Run> best = ReadRun(text, problem);
@@ -30,75 +27,32 @@ std::optional<RunResult> KeptBest(const fs::path& path) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why) {
-  errno = 0;
-  std::ifstream file(PathFromUtf8(path), std::ios::binary);
-  if (!file) {
-    why = errno ? std::strerror(errno) : "cannot open it";
-    return false;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) {
-    why = "cannot read it";
-    return false;
-  }
-  bytes = std::move(text).str();
-  return true;
-}
-
-bool WriteFileWhole(const std::string& path, std::string_view text, std::string& why) {
-  const fs::path target = PathFromUtf8(path);
-  fs::path beside = target;
-  beside += ".tmp";
-  {
-    errno = 0;
-    std::ofstream file(beside, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      why = std::strerror(errno);
-      return false;
-    }
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) {
-      why = errno ? std::strerror(errno) : "cannot write it";
-      std::error_code ignored;
-      fs::remove(beside, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  fs::rename(beside, target, error);
-  if (error) {
-    why = error.message();
-    std::error_code ignored;
-    fs::remove(beside, ignored);
-    return false;
-  }
-  return true;
-}
-
-void KeepRun(const Run& run, const std::string& levelSha256, const RunKeeping& keeping) {
-  if (keeping.folder.empty() && keeping.recordFile.empty()) return;
+bool KeepRun(const Run& run, const std::string& levelSha256, const RunKeeping& keeping) {
+  if (keeping.folder.empty() && keeping.recordFile.empty()) return false;
   const std::string text = WriteRun(run);
-  std::string why;
+  bool written = false;
   if (!keeping.folder.empty()) {
     const fs::path folder = PathFromUtf8(keeping.folder);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-      why = error.message();
-    } else if (WriteFileWhole(Utf8(folder / "last.run"), text, why)) {
+    std::error_code made;
+    fs::create_directories(folder, made);
+    FileError error;
+    if (made) {
+      error.reason = made.message();
+    } else if (WriteFileWhole(Utf8(folder / "last.run"), text, error)) {
+      written = true;
+      // Read again now, not remembered from the start: another window of the game may have
+      // kept a better one since.
       const fs::path best = folder / BestRunName(levelSha256);
       const std::optional<RunResult> kept = KeptBest(best);
-      if (BeatsBest(run.result, kept ? &*kept : nullptr)) WriteFileWhole(Utf8(best), text, why);
-      RunsFolderWritten();
+      if (BeatsBest(run.result, kept ? &*kept : nullptr)) WriteFileWhole(Utf8(best), text, error);
     }
-    if (!why.empty())
+    if (!error.reason.empty())
       std::fprintf(stderr, "tessarun: cannot keep the run in %s: %s; the game goes on\n",
-                   keeping.folder.c_str(), why.c_str());
+                   keeping.folder.c_str(), error.reason.c_str());
   }
-  if (!keeping.recordFile.empty() && !WriteFileWhole(keeping.recordFile, text, why))
+  FileError error;
+  if (!keeping.recordFile.empty() && !WriteFileWhole(keeping.recordFile, text, error))
     std::fprintf(stderr, "tessarun: cannot write the run to %s: %s; the game goes on\n",
-                 keeping.recordFile.c_str(), why.c_str());
+                 keeping.recordFile.c_str(), error.reason.c_str());
+  return written;
 }

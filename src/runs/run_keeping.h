@@ -15,13 +15,6 @@ struct RunKeeping {
   std::string recordFile;  // --record FILE, UTF-8; "" for none
 };
 
-// Keeps one game's run; levelSha256 names the level's best (LevelSha256).
-void KeepRun(const Run& run, const std::string& levelSha256, const RunKeeping& keeping);
-
-// Reads the whole file at `path` (UTF-8) into `bytes`; false and the reason in `why` when it
-// cannot.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& why);
-
-// Writes `text` to the file at `path` (UTF-8) whole or not at all, through PATH.tmp renamed
-// over it; false and the reason in `why` when it cannot.
-bool WriteFileWhole(const std::string& path, std::string_view text, std::string& why);
+// Keeps one game's run; levelSha256 names the level's best (LevelSha256). True when it wrote
+// into the runs folder.
+bool KeepRun(const Run& run, const std::string& levelSha256, const RunKeeping& keeping);

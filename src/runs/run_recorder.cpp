@@ -1,8 +1,6 @@
 // Recording a game as a run: see run_recorder.h.
 #include "runs/run_recorder.h"
 
-#include "platform/platform.h"
-
 namespace {
 
 // Room for four hours of play with a checkpoint every second, and a change of keys in every
@@ -10,13 +8,6 @@ namespace {
 // 1.7 MB, taken once.
 constexpr size_t KeptCheckpoints = 4 * 60 * 60 + 2;
 constexpr size_t KeptKeyRuns = 1 << 16;
-
-uint8_t HeldKeys() {
-  uint8_t keys = 0;
-  for (int i = 0; i < 6; ++i)
-    if (IsKeyDown(ReplayKeys[i].key)) keys |= static_cast<uint8_t>(1u << i);
-  return keys;
-}
 
 }  // namespace
 
@@ -41,16 +32,9 @@ void RunRecorder::SetLevel(std::string mapSha256, std::string collisionSha256) {
   run_.collisionSha256 = std::move(collisionSha256);
 }
 
-void RunRecorder::RestartPlay() {
-  uint8_t enter = 0;
-  for (int i = 0; i < 6; ++i)
-    if (ReplayKeys[i].key == KeyEnter) enter = static_cast<uint8_t>(1u << i);
-  Begin(keys_ | enter);
-}
+void RunRecorder::RestartPlay() { Begin(keys_.With(GameKey::Enter)); }
 
-void RunRecorder::BeforeFrame() { keys_ = HeldKeys(); }
-
-void RunRecorder::Begin(uint8_t titleKeys) {
+void RunRecorder::Begin(KeySet titleKeys) {
   run_.keys.clear();
   run_.checkpoints.clear();
   recording_ = true;
@@ -63,7 +47,7 @@ void RunRecorder::Begin(uint8_t titleKeys) {
   Checkpoint();
 }
 
-void RunRecorder::Append(uint8_t keys) {
+void RunRecorder::Append(KeySet keys) {
   ++frames_;
   if (!run_.keys.empty() && run_.keys.back().keys == keys)
     ++run_.keys.back().frames;

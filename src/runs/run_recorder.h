@@ -1,5 +1,6 @@
 // Recording a game as a run while it is played. The game's loop tells the recorder about every
-// frame of the title, play and the end screens; the recorder keeps the keys the frame sees and,
+// frame of the title, play and the end screens; the recorder keeps the keys the frame was given
+// (so a run holds exactly what the game read) and,
 // every FramesBetweenCheckpoints frames, the play state. A game is recorded from the title frame
 // whose Enter starts it to the frame its end picture appears, or the frame Escape leaves play.
 //
@@ -22,17 +23,13 @@ class RunRecorder {
   // The level's SHA-256s name it in every run; the version is the game's.
   RunRecorder(std::string gameVersion, std::string mapSha256, std::string collisionSha256);
 
-  // Around each frame of a screen: BeforeFrame after the frame's PumpMessages, when the keys
-  // are those the frame will see, and AfterFrame once the frame has run (`screen` is the one the
-  // frame belonged to).
-  void BeforeFrame();
-  // The same with the keys given (bits of ReplayKeys), for a program that plays the game itself
-  // and holds no key on the platform (the level tool's solver).
-  void BeforeFrame(uint8_t keys) { keys_ = keys; }
+  // Around each frame of a screen: BeforeFrame with the keys the frame is given, AfterFrame
+  // once the frame has run (`screen` is the one the frame belonged to).
+  void BeforeFrame(KeySet keys) { keys_ = keys; }
   void AfterFrame(GameState screen);
-  // The title frame whose Enter started a game, had the keys `titleKeys` (bits of ReplayKeys):
-  // what AfterFrame does when a title frame starts play; for tests that start play otherwise.
-  void Begin(uint8_t titleKeys);
+  // The title frame whose Enter started a game, had the keys `titleKeys`: what AfterFrame does
+  // when a title frame starts play; for a program that starts play otherwise.
+  void Begin(KeySet titleKeys);
 
   // The level the runs begun from now on are played on, named by its files' SHA-256s.
   void SetLevel(std::string mapSha256, std::string collisionSha256);
@@ -52,11 +49,11 @@ class RunRecorder {
   std::optional<Run> Take(std::string& why);
 
  private:
-  void Append(uint8_t keys);
+  void Append(KeySet keys);
   void Checkpoint();
 
   Run run_;
-  uint8_t keys_ = 0;  // those sampled before the frame
+  KeySet keys_;  // those the frame is given
   bool recording_ = false;
   bool awaitingEnd_ = false;  // play has ended; the end picture's frame comes next
   bool done_ = false;

@@ -4,11 +4,10 @@
 #include <optional>
 #include <string_view>
 
+#include "files/quoted.h"
+#include "options/options.h"
 #include "platform/platform.h"
-
-#ifndef TESSARUN_VERSION
-#error "the build gives the version as TESSARUN_VERSION"
-#endif
+#include "runs/game_version.h"
 
 namespace {
 
@@ -29,15 +28,15 @@ bool ReadSide(std::string_view text, int& side) {
 
 // WIDTHxHEIGHT, as the window's interior; "" when it will do, else why not.
 std::string ReadWindowSize(std::string_view text, DisplayChoice& display) {
-  const std::string quoted = "'" + std::string(text) + "'";
+  const std::string quoted = Quoted(text);
   const size_t cross = text.find('x');
   int width = 0, height = 0;
   if (cross == std::string_view::npos || !ReadSide(text.substr(0, cross), width) ||
       !ReadSide(text.substr(cross + 1), height))
     return "bad window size " + quoted + ": give WIDTHxHEIGHT, for example 1366x768";
   if (width < MinimumWindowWidth || height < MinimumWindowHeight)
-    return "window size " + quoted + " is too small: at least " + std::to_string(MinimumWindowWidth) +
-           "x" + std::to_string(MinimumWindowHeight);
+    return "window size " + quoted + " is too small: at least " +
+           std::to_string(MinimumWindowWidth) + "x" + std::to_string(MinimumWindowHeight);
   if (width > MaximumSide || height > MaximumSide)
     return "window size " + quoted + " is too large: at most " + std::to_string(MaximumSide) +
            " on a side";
@@ -75,24 +74,6 @@ std::string RunsText() {
          "--verify RUN plays a run again and says how it ended.\n\n";
 }
 
-// Whether argv[index] is the option `name` that takes a value, given as "NAME VALUE" or
-// "NAME=VALUE". If so, value is the value (index then on the last argument read), or none where
-// nothing follows the option.
-bool OptionWithValue(int argc, const char* const* argv, int& index, std::string_view name,
-                     std::optional<std::string_view>& value) {
-  const std::string_view argument = argv[index] ? argv[index] : "";
-  value.reset();
-  if (argument == name) {
-    if (index + 1 < argc && argv[index + 1]) value = argv[++index];
-    return true;
-  }
-  if (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=') {
-    value = argument.substr(name.size() + 1);
-    return true;
-  }
-  return false;
-}
-
 // For a message box, which would show a last newline as an empty line.
 std::string WithoutLastNewline(std::string text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -105,45 +86,40 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index] ? argv[index] : "";
-    if (argument == "--help" || argument == "-h") {
-      line.action = CommandLine::ShowHelp;
-      return line;
-    }
-    if (argument == "--version") {
-      line.action = CommandLine::ShowVersion;
-      return line;
-    }
     if (argument == "--fullscreen") {
       line.display.fullscreen = true;
       continue;
     }
     std::optional<std::string_view> value;
-    if (OptionWithValue(argc, argv, index, "--window", value)) {
+    if (ReadOptionValue(argc, argv, index, "--window", value)) {
       if (!value) return Refused("--window needs a size, for example --window 1366x768");
       std::string why = ReadWindowSize(*value, line.display);
       if (!why.empty()) return Refused(std::move(why));
       continue;
     }
-    if (OptionWithValue(argc, argv, index, "--record", value)) {
+    if (ReadOptionValue(argc, argv, index, "--record", value)) {
       if (!value || value->empty())
         return Refused("--record needs a file, for example --record game.run");
       line.recordFile = std::string(*value);
       continue;
     }
-    if (OptionWithValue(argc, argv, index, "--watch", value)) {
+    if (ReadOptionValue(argc, argv, index, "--watch", value)) {
       if (!value || value->empty())
         return Refused("--watch needs a run, for example --watch last.run");
       line.watchFile = std::string(*value);
       continue;
     }
-    if (OptionWithValue(argc, argv, index, "--level", value)) {
+    if (ReadOptionValue(argc, argv, index, "--level", value)) {
       if (!value || value->empty())
         return Refused("--level needs a Tiled map, for example --level tiled/tessarun.tmx");
       line.levelFile = std::string(*value);
       continue;
     }
-    if (argument.starts_with("-")) return Refused("unknown option '" + std::string(argument) + "'");
-    return Refused("unexpected argument '" + std::string(argument) + "'");
+    OtherArgument other = ReadOtherArgument(argument);
+    if (other.kind == OtherArgument::Refused) return Refused(std::move(other.why));
+    line.action =
+        other.kind == OtherArgument::Help ? CommandLine::ShowHelp : CommandLine::ShowVersion;
+    return line;
   }
   // A watched run is not played, so there is no game to record.
   if (!line.watchFile.empty() && !line.recordFile.empty())
@@ -214,9 +190,10 @@ const char* HelpText() {
   return text.c_str();
 }
 
-const char* VersionText() { return "tessarun " TESSARUN_VERSION "\n"; }
-
-const char* GameVersion() { return TESSARUN_VERSION; }
+const char* VersionText() {
+  static const std::string text = std::string("tessarun ") + GameVersion() + "\n";
+  return text.c_str();
+}
 
 int AnswerCommandLine(const CommandLine& line) {
   if (line.action == CommandLine::Refuse) {

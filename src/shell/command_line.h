@@ -35,8 +35,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv);
 // The text of --help (the options and the keys) and of --version, each ending in a newline.
 const char* HelpText();
 const char* VersionText();
-// The game's version alone, as runs name it: "1.0.0".
-const char* GameVersion();
 
 // For any action but Play: tells whoever started the program what it asked for, or why the
 // command line is refused (ShowCommandLineText: on stdout or stderr, or in a message box where

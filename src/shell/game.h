@@ -2,14 +2,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "play/frame_input.h"
 #include "runs/run_keeping.h"
 #include "shell/command_line.h"
-
-class TileMap;
-class CollisionMap;
-class LevelReload;
+#include "shell/level.h"
 
 // Runs the game until the player leaves or closes the window, shown as `display` asks, with
 // the title the caller set (SetWindowTitle). Its files (map.csv, collision.csv, img/, sound/)
@@ -19,30 +18,25 @@ class LevelReload;
 // Every game is kept as a run in the player's runs folder (RunsFolder), and with recordFile
 // ("" for none) written to that file too. With tiledMap (UTF-8, "" for none) the level is that
 // Tiled map's in place of map.csv and collision.csv. A save of the level's files while the game
-// runs puts the new level in place (shell/level_reload.h).
+// runs puts the new level in place (shell/level.h).
 int RunGame(const DisplayChoice& display = {}, const std::string& recordFile = "",
             const std::string& tiledMap = "");
 
-// The level, built once the game has started, and its files' SHA-256s at start, which name it
-// in runs. The maps are changed in place when a save of the level is followed.
-struct Level {
-  const TileMap& tileMap;
-  const CollisionMap& collisionMap;
-  std::string mapSha256;
-  std::string collisionSha256;
-  std::string levelSha256;  // LevelSha256, naming the level's best run
-};
-// Starts the game as RunGame does (the window, the level of tiledMap or of the CSV files, the
-// pictures and sounds), then hands the level and what follows its saves to `play`, which plays
-// on it, and ends. Returns play's exit status, or 1 when the game could not start.
-int StartGame(const DisplayChoice& display, const std::string& tiledMap,
-              const std::function<int(const Level&, LevelReload&)>& play);
-// The screens one after another until Escape is held at the check or the window closes (the
-// player's games, or a watched run's: shell/watch.h). Each game is recorded and kept as
-// `keeping` says; {} keeps none. With `saves`, each save of the level's files is followed
-// (shell/level_reload.h); a watched run passes none, since its level must stay the one it was
-// played on.
-void PlayGames(const Level& level, const RunKeeping& keeping, LevelReload* saves = nullptr);
+// The level of the Tiled map `tiledMap`, or of the CSV files when that is "", read as the game
+// reads it at start (shell/level.h); or, when it cannot be used, nothing, the player told why
+// (on stderr and in a message box, as ShowErrorMessage does).
+std::unique_ptr<Level> OpenLevel(const std::string& tiledMap, Level::Saves saves);
 
-// Puts the level's scroll back to its start; the Title screen calls it after every frame.
-void resetView();
+// Starts the game as RunGame does: the window, then the level `openLevel` gives (nothing ends
+// the game; the player has been told why), its maps, the pictures and sounds. Then hands the
+// level to `play`, which plays on it, and ends. Returns play's exit status, or 1 when the game
+// could not start.
+int StartGame(const DisplayChoice& display,
+              const std::function<std::unique_ptr<Level>()>& openLevel,
+              const std::function<int(Level&)>& play);
+
+// The screens one after another until Escape is held at the check or the input ends the game,
+// their keys and clock from `input`: the player's games (shell/player_input.h), or a watched
+// run's (shell/watch.h). Each game is recorded and kept as `keeping` says; {} keeps none. Each
+// save of the level's files is followed, when the level follows them (shell/level.h).
+void PlayGames(Level& level, const RunKeeping& keeping, FrameInput& input);

@@ -1,7 +1,8 @@
-// Watching a run: see watch.h. The game runs its own screens and frames (PlayGames); the
-// playback (platform.h) gives it the run's keys and a clock that counts the run's frames, and
-// between its frames reads the player's keys. A seek ends the games being played, as a closed
-// window would, and plays them again from the start.
+// Watching a run: see watch.h. The game runs its own screens and frames (PlayGames) with the
+// watching as their input (play/frame_input.h): the run's keys, a clock that counts the run's
+// frames, and between the frames the player's keys, read from the platform, steering the
+// playback. A seek ends the games being played, as leaving does, and plays them again from the
+// start, unseen and unheard up to the frame it shows.
 #include "shell/watch.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ constexpr int ControlKeys[] = {KeyEscape, KeySpace,  KeyRight,    KeyUp,
                                KeyDown,   KeyPageUp, KeyPageDown, KeyHome};
 constexpr int ControlCount = sizeof ControlKeys / sizeof ControlKeys[0];
 
-class Watching {
+class Watching final : public FrameInput {
  public:
   explicit Watching(const Run& run) : start_(run.checkpoints.front().state) {
     keys_.reserve(static_cast<size_t>(run.Frames()));
@@ -47,7 +48,7 @@ class Watching {
 
   // Plays the run from its start, showing seekTo_ first; false once the player has left
   // (Escape, or the window closed), true for a seek, which plays it again.
-  bool PlayFromStart(const Level& level) {
+  bool PlayFromStart(Level& level) {
     ClearPlayState();
     RestorePlayState(start_);
     gameState = Reset;
@@ -55,8 +56,8 @@ class Watching {
     restart_ = step_ = false;
     // A sound the frames before the seek did not stop would play on over those after it.
     StopSound(titleBgm);
-    Unseen(seekTo_ > 1, seekTo_ > 1);
-    PlayGames(level, RunKeeping{});
+    unseen_ = unheard_ = seekTo_ > 1;
+    PlayGames(level, RunKeeping{}, *this);
     return restart_;
   }
 
@@ -66,76 +67,71 @@ class Watching {
     paused_ = oneFrame_ = true;
   }
 
-  int BeforeFrame() {
+  bool NextFrame() override {
     const int64_t next = played_ + 1;
-    if (next < seekTo_) return 0;  // a seek's frames before the one it shows
+    if (next < seekTo_) return true;  // a seek's frames before the one it shows
     if (next == seekTo_) {
-      // The seek ends when that frame is shown: a screen passed without a frame pumps too.
-      Unseen(false, false);
-      return 0;
+      // The seek ends when that frame is shown: a screen passed without a frame asks too.
+      unseen_ = unheard_ = false;
+      return true;
     }
-    if (PumpMessages() != 0 || !ReadControls()) return -1;
+    if (PumpMessages() != 0 || !ReadControls()) return false;
     while ((paused_ && !step_) || played_ >= Frames()) {
       // Standing still on a frame not drawn as the line now says (a pause at a speed that
       // skips frames, a speed changed): drawn again, by a seek to it.
       if (lastSeen_ != played_ || lineStale_) return Seek(played_);
-      if (oneFrame_) return -1;
-      if (WaitMillis(RefreshMillis) != 0 || PumpMessages() != 0 || !ReadControls()) return -1;
+      if (oneFrame_) return false;
+      if (WaitMillis(RefreshMillis) != 0 || PumpMessages() != 0 || !ReadControls()) return false;
     }
     // At 2 times and more, only every 2nd (4th...) frame is drawn, and always the last.
     const int every = std::max(1, Quarters() / 4);
-    Unseen(!step_ && played_ % every != 0 && next != Frames(), false);
-    return 0;
+    unseen_ = !step_ && played_ % every != 0 && next != Frames();
+    return true;
   }
 
-  int Wait(int milliseconds) {
-    if (played_ >= Frames()) return 0;  // the run is over: nothing more to wait for
+  bool Wait(int milliseconds) override {
+    if (played_ >= Frames()) return true;  // the run is over: nothing more to wait for
     waited_ += std::max(0, milliseconds);
-    if (seekTo_ != 0) return 0;
-    return WaitMillis(std::max(0, milliseconds) * 4 / Quarters());
+    if (seekTo_ != 0) return true;
+    return WaitMillis(std::max(0, milliseconds) * 4 / Quarters()) == 0;
   }
 
-  int GameKeyDown(int key) const {
-    if (played_ >= Frames()) return 0;
-    for (int i = 0; i < 6; ++i)
-      if (ReplayKeys[i].key == key) return (keys_[static_cast<size_t>(played_)] >> i) & 1;
-    return 0;
+  KeySet Keys() override {
+    if (played_ >= Frames()) return {};
+    return keys_[static_cast<size_t>(played_)];
   }
 
-  int Millis() const {
+  int Millis() override {
     const int64_t millis = StartMillis + played_ * 1000 / 60 + waited_;
     return static_cast<int>(millis % (int64_t{1} << 31));
   }
 
-  int Present() {
+  bool Seen() const override { return !unseen_; }
+  bool Heard() const override { return !unheard_; }
+
+  void ShowFrame() override {
     ++played_;
     if (played_ >= seekTo_) seekTo_ = 0;
-    if (unseen_) return 0;
+    if (unseen_) return;
     lastSeen_ = played_;
-    // A step ends with the frame it shows: the screens pump between them too, with no frame
-    // (the Lose screen passed on the way to Win), and such a pump does not use it up.
+    // A step ends with the frame it shows: the screens ask for frames between them too, with no
+    // frame run (the Lose screen passed on the way to Win), and such an ask does not use it up.
     lineStale_ = step_ = false;
     DrawLine();
-    const int result = PresentFrame();
+    PresentFrame();
     // Slower than real time, the frame stays for more refreshes.
     if (Quarters() < 4) WaitMillis((4 / Quarters() - 1) * 1000 / 60);
-    return result;
   }
 
  private:
   int64_t Frames() const { return static_cast<int64_t>(keys_.size()); }
   int Quarters() const { return SpeedQuarters[speed_]; }
 
-  void Unseen(bool unseen, bool silent) {
-    unseen_ = unseen;
-    SetFramesUnseen(unseen, silent);
-  }
-
   // Ends the games being played; they are played again from the start to `frame`.
-  int Seek(int64_t frame) {
+  bool Seek(int64_t frame) {
     seekTo_ = std::clamp<int64_t>(frame, 1, Frames());
     restart_ = true;
-    return -1;
+    return false;
   }
 
   // The keys pressed since the last look. False when the games being played are to end: the
@@ -191,46 +187,32 @@ class Watching {
       DrawText(1200 + offset, offset, line.c_str(), color);
   }
 
-  std::vector<uint8_t> keys_;  // each frame's, bits of ReplayKeys
-  PlayRecord start_;           // what the games before the run left behind
-  int64_t played_ = 0;         // frames run since the start
-  int64_t waited_ = 0;         // milliseconds the game waited since the start
-  int64_t lastSeen_ = 0;       // the last frame drawn
-  int64_t seekTo_ = 1;         // the frame a seek shows first; 0 when not seeking
+  std::vector<KeySet> keys_;  // each frame's
+  PlayRecord start_;          // what the games before the run left behind
+  int64_t played_ = 0;        // frames run since the start
+  int64_t waited_ = 0;        // milliseconds the game waited since the start
+  int64_t lastSeen_ = 0;      // the last frame drawn
+  int64_t seekTo_ = 1;        // the frame a seek shows first; 0 when not seeking
   int speed_ = NormalSpeed;
   bool paused_ = false;
   bool step_ = false;       // one frame on while paused
   bool unseen_ = false;     // the frame being run is not drawn
+  bool unheard_ = false;    // nor does it start a sound
   bool lineStale_ = false;  // the line drawn no longer says the speed or the pause
   bool restart_ = false;
   bool oneFrame_ = false;  // ShowOnly
   bool held_[ControlCount] = {};
 };
 
-Watching* watching = nullptr;
-
-const Playback WatchingPlayback = {
-    [] { return watching->BeforeFrame(); },
-    [](int milliseconds) { return watching->Wait(milliseconds); },
-    [](int key) { return watching->GameKeyDown(key); },
-    [] { return watching->Millis(); },
-    [] { return watching->Present(); },
-};
-
-// Plays the run with `watch` between the game and the player, until the player leaves.
-void PlayWatched(Watching& watch, const Level& level) {
-  watching = &watch;
-  SetPlayback(&WatchingPlayback);
+// Plays the run with `watch` as the game's input, until the player leaves.
+void PlayWatched(Watching& watch, Level& level) {
   while (watch.PlayFromStart(level)) {
   }
-  SetPlayback(nullptr);
-  SetFramesUnseen(0, 0);
-  watching = nullptr;
 }
 
 }  // namespace
 
-void ShowRunFrame(const Run& run, const Level& level, int64_t frame) {
+void ShowRunFrame(const Run& run, Level& level, int64_t frame) {
   Watching watch(run);
   watch.ShowOnly(frame);
   PlayWatched(watch, level);
@@ -252,15 +234,20 @@ std::string WatchLine(int64_t frame, int64_t frames, int speedQuarters, bool pau
 }
 
 int WatchRun(const DisplayChoice& display, const std::string& runFile) {
+  // The run is checked against the level before any window opens.
+  std::unique_ptr<Level> level = OpenLevel("", Level::IgnoreSaves);
+  if (!level) return 1;
   std::string refusal;
-  const std::optional<Run> run = ReadPlayableRun(runFile, refusal);
+  const std::optional<Run> run = ReadPlayableRun(runFile, level->name(), refusal);
   if (!run) {
     ShowErrorMessage(refusal.c_str(), refusal.c_str());
     return 1;
   }
-  return StartGame(display, "", [&](const Level& level, LevelReload&) {
-    Watching watch(*run);
-    PlayWatched(watch, level);
-    return 0;
-  });
+  return StartGame(
+      display, [&] { return std::move(level); },
+      [&](Level& level) {
+        Watching watch(*run);
+        PlayWatched(watch, level);
+        return 0;
+      });
 }

@@ -31,7 +31,7 @@ int WatchRun(const DisplayChoice& display, const std::string& runFile);
 // Shows frame `frame` of `run` on `level` (a game started with StartGame) as watching shows it
 // after a seek there, paused, and returns once it is shown: the run played again from its start,
 // unseen and silent, up to that frame. For measuring seeks.
-void ShowRunFrame(const Run& run, const Level& level, int64_t frame);
+void ShowRunFrame(const Run& run, Level& level, int64_t frame);
 
 // The line over the picture while watching: "0:12.33  frame 740/3600  1/4x", then "  paused"
 // while paused and "  end" at the run's end.

@@ -4,37 +4,16 @@
 // above it carries the player.
 #include "stage/collision_map.h"
 
-#include "files/game_files.h"
-#include "files/game_pictures.h"
-#include "platform/platform.h"
-
 int32_t hitImages[2];
-
-constexpr int CellSize = 40;
-
-namespace {
 
 // The marks are never drawn, but the landing test needs two different values. A sheet that
 // failed to load, or marks never cut, leave the same value in both, which would make every cell
 // open and solid at once.
-void KeepMarksDistinct() {
+void CollisionMap::KeepMarksDistinct() {
   if (hitImages[0] == hitImages[1]) {
     hitImages[0] = -1;
     hitImages[1] = -2;
   }
-}
-
-}  // namespace
-
-void CollisionMap::CutMarks() {
-  LoadGamePictureFrames("img/hit.png", 2, 2, 1, CellSize, CellSize, hitImages);
-  KeepMarksDistinct();
-}
-
-// The marks first, then the ground: a missing collision.csv is said after a missing sheet.
-CollisionMap::CollisionMap() : cell{} {
-  CutMarks();
-  Place(LoadLevelFile(RequiredGameFilePath("collision.csv").c_str(), 1));
 }
 
 CollisionMap::CollisionMap(const LevelNumbers& level) : cell{} {

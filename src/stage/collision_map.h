@@ -12,17 +12,14 @@ extern int32_t hitImages[2];
 
 class CollisionMap {
  public:
-  // Cuts the marks and reads "collision.csv", each where the game finds it
-  // (files/game_files.h); throws MissingGameFile if collision.csv is nowhere, LevelFileError if
-  // it cannot be used.
-  CollisionMap();
-  // The ground of numbers read already (0 open, 1 solid, NoValue open), with the marks as they
-  // stand: cut by CutMarks, or for a program that loads no pictures (the level tool's solver)
-  // never cut, in which case they get two values of their own, as a sheet that failed to load.
+  // The ground of numbers read already (stage/level.h: 0 open, 1 solid, NoValue open), with
+  // the marks as they stand: cut by CutMarks, or for a program that loads no pictures (the
+  // verifier, the solver, the board) never cut, in which case they get two values of their
+  // own, as a sheet that failed to load.
   explicit CollisionMap(const LevelNumbers& level);
   // Another level in place of this one, with the same marks: no picture is cut again.
   void Place(const LevelNumbers& level);
-  // Cuts the marks from "img/hit.png", where the game finds it.
+  // Cuts the marks from "img/hit.png", where the game finds it (collision_marks.cpp).
   static void CutMarks();
 
   // Lands a player whose last step went down onto the top of a solid cell with an open cell
@@ -38,6 +35,7 @@ class CollisionMap {
   int32_t At(int column, int row) const;
 
  private:
+  static void KeepMarksDistinct();
   bool IsSolid(int column, int row) const { return At(column, row) == hitImages[1]; }
   bool IsOpen(int column, int row) const { return At(column, row) == hitImages[0]; }
 

@@ -1,11 +1,10 @@
 // Reading map.csv and collision.csv, byte by byte, as the format in level_file.h describes.
 #include "stage/level_file.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "files/utf8_path.h"
+#include "files/whole_file.h"
 
 namespace {
 
@@ -121,12 +120,13 @@ void LevelFileReader::AddProblem(std::string message) {
 
 namespace {
 
-std::string Describe(const std::string& file, const LevelProblem& problem, int64_t moreProblems) {
+std::string Describe(const std::string& file, const LevelProblem& problem, int64_t moreProblems,
+                     const std::string& lister) {
   std::string text = file + ":" + std::to_string(problem.line) + ":" +
                      std::to_string(problem.column) + ": " + problem.message;
   if (moreProblems > 0)
     text += " (and " + std::to_string(moreProblems) + " more problem" +
-            (moreProblems > 1 ? "s" : "") + "; tessarun-level check lists them)";
+            (moreProblems > 1 ? "s" : "") + "; " + lister + " lists them)";
   return text;
 }
 
@@ -157,9 +157,9 @@ std::string WholePath(const std::string& file) {
 }  // namespace
 
 LevelFileError::LevelFileError(const std::string& file, const LevelProblem& problem,
-                               int64_t moreProblems)
-    : std::runtime_error(Describe(file, problem, moreProblems)),
-      wholePathMessage_(Describe(WholePath(file), problem, moreProblems)) {}
+                               int64_t moreProblems, const std::string& lister)
+    : std::runtime_error(Describe(file, problem, moreProblems, lister)),
+      wholePathMessage_(Describe(WholePath(file), problem, moreProblems, lister)) {}
 
 LevelFileError::LevelFileError(const std::string& file, const std::string& failure,
                                const std::string& reason)
@@ -184,25 +184,13 @@ std::string LevelFileText(const LevelNumbers& numbers) {
 }
 
 LevelFileReader ReadLevelFile(const char* file, int maxValue, std::string* bytes) {
-  std::FILE* f = std::fopen(file, "rb");
-  if (!f) {
-    const int error = errno;  // before anything else can change it
-    throw LevelFileError(file, "cannot open it", std::strerror(error));
-  }
+  std::string read;
+  FileError error;
+  if (!ReadWholeFile(file, read, error)) throw LevelFileError(file, error.failure, error.reason);
   LevelFileReader reader(maxValue);
-  char buffer[4096];
-  size_t got;
-  if (bytes) bytes->clear();
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    if (bytes) bytes->append(buffer, got);
-    // Past a Ctrl-Z the reader takes nothing more, but the bytes name the file all the same.
-    if (!reader.Take({buffer, got}) && !bytes) break;
-  }
-  bool failed = std::ferror(f);
-  int error = errno;
-  std::fclose(f);
-  if (failed) throw LevelFileError(file, "cannot read it", std::strerror(error));
+  reader.Take(read);
   reader.Finish();
+  if (bytes) *bytes = std::move(read);
   return reader;
 }
 

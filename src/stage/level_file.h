@@ -27,6 +27,15 @@
 
 constexpr int LevelColumns = 144;
 constexpr int LevelRows = 27;
+constexpr int CellSize = 40;  // pixels on a side of each cell
+
+// The level's two files: the name each has beside the game and the largest number it holds.
+struct LevelFileKind {
+  const char* name;
+  int maxValue;
+};
+constexpr LevelFileKind MapLevelFile{"map.csv", 15};             // the tiles, 0 to 15
+constexpr LevelFileKind CollisionLevelFile{"collision.csv", 1};  // 0 open, 1 solid
 
 // One refusal: where it is (lines and columns count from 1, columns in bytes) and what is wrong.
 struct LevelProblem {
@@ -74,7 +83,7 @@ class LevelFileReader {
   bool pendingCarriageReturn_ = false;
 
   char token_[TokenCapacity];
-  int tokenKept_ = 0;       // characters in token_
+  int tokenKept_ = 0;        // characters in token_
   int64_t tokenLength_ = 0;  // characters read for the value, zero bytes not counted
   int64_t tokenStart_ = 1;   // the byte column at which the value starts
 
@@ -93,7 +102,9 @@ int32_t DecimalValue(std::string_view value);
 // user expects and scripts read it).
 class LevelFileError : public std::runtime_error {
  public:
-  LevelFileError(const std::string& file, const LevelProblem& problem, int64_t moreProblems);
+  // The problem, and how many more the command `lister` lists ("tessarun-level check").
+  LevelFileError(const std::string& file, const LevelProblem& problem, int64_t moreProblems,
+                 const std::string& lister = "tessarun-level check");
   // "FILE: failure in FOLDER: reason" for a file of the working directory, else
   // "FILE: failure: reason"; failure says what could not be done ("cannot open it").
   LevelFileError(const std::string& file, const std::string& failure, const std::string& reason);

@@ -11,9 +11,6 @@ extern int32_t tileImages[16];
 
 class TileMap {
  public:
-  // Cuts the tiles and reads "map.csv", each where the game finds it (files/game_files.h);
-  // throws MissingGameFile if map.csv is nowhere, LevelFileError if it cannot be used.
-  TileMap();
   // Cuts the tiles and places `level`, whose cells are tile numbers 0 to 15 or NoValue.
   explicit TileMap(const LevelNumbers& level);
   // Another level in place of this one, with the same tiles: no picture is cut again.

@@ -11,15 +11,25 @@
 //   n, 0 to 15 (the first 16 of the sheet's top row; Tiled offers the backdrop around them too).
 // - Layer "collision" takes the marks of tileset "collision": 0 open, 1 solid.
 // - An empty cell (gid 0) is the game's empty tile 0, and an open cell.
-// Refused, with the line and column (in bytes, from 1) where the map says it: what is not XML,
-// a map or layer of another size, a layer missing or twice, an infinite map, a layer stored
-// another way (base64, compressed or not, or XML tile elements), a tile from no tileset or from
-// one the layer does not take, a tile beyond the game's, a flipped or rotated tile (the game
-// draws its tiles only as they are).
+// The map is orthogonal, its tiles 40 x 40 pixels (the game's cells), and it holds both of the
+// game's tilesets, or none of its layers could be the game's.
+//
+// Refused, with the line and column (in bytes, from 1) where the map says it, every problem at
+// once, so that a map made anew in Tiled is mended in one go: a map not orthogonal, of another
+// size or other tiles, infinite; a tileset of the game's missing; a layer missing (or named
+// otherwise only in case) or twice, of another size, stored another way (base64, compressed or
+// not, or XML tile elements); a tile from no tileset or from one the layer does not take, a tile
+// beyond the game's, a flipped or rotated tile (the game draws its tiles only as they are).
+// Where the file is not well-formed XML (as Tiled's own reader refuses it: a second map after
+// the first too) or not a map, that is the one problem said. Within a layer's tile numbers, a
+// fault of the CSV itself (a stray character, a missing number, too many) ends that layer's
+// reading: the numbers after it would be told wrong.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "stage/level_file.h"
 
@@ -28,10 +38,22 @@ struct TiledLevel {
   LevelNumbers collision;  // every cell 0 or 1
 };
 
-// Reads the bytes of a map. Gives false, and the first problem met, for a map the game cannot
-// use; a map that reads leaves every cell of both grids set.
-bool ReadTiledMap(std::string_view xml, TiledLevel& level, LevelProblem& problem);
+// What reading a map gave: the level, whole when there is no problem, and the problems.
+struct TiledMapReading {
+  TiledLevel level{};
+  // The first problems found (at most MaxKeptProblems, those of the map as a whole before those
+  // of its cells), in file order, and how many there are in all.
+  static constexpr size_t MaxKeptProblems = LevelFileReader::MaxKeptProblems;
+  std::vector<LevelProblem> problems;
+  int64_t problemCount = 0;
+};
 
-// Reads the map file named (UTF-8). Throws LevelFileError, "FILE:LINE:COLUMN: message" or
-// "FILE: cannot open it...", when it cannot be read or is refused.
+// Reads the bytes of a map.
+TiledMapReading ReadTiledMap(std::string_view xml);
+
+// Reads the map file named (UTF-8), problems and all. Throws LevelFileError, "FILE: cannot open
+// it...", when it cannot be read.
+TiledMapReading ReadTiledMapFile(const std::string& file);
+// As ReadTiledMapFile, but a map with problems is refused: LevelFileError names the first, as
+// "FILE:LINE:COLUMN: message", and says how many more `tessarun-level import` lists.
 TiledLevel LoadTiledMap(const std::string& file);

@@ -8,9 +8,15 @@ constexpr const char* NotHere = "the game in the browser reads no Tiled map: imp
                                 "tessarun-level import and build the page with its level";
 }
 
-bool ReadTiledMap(std::string_view, TiledLevel&, LevelProblem& problem) {
-  problem = {1, 1, NotHere};
-  return false;
+TiledMapReading ReadTiledMap(std::string_view) {
+  TiledMapReading reading;
+  reading.problems.push_back({1, 1, NotHere});
+  reading.problemCount = 1;
+  return reading;
+}
+
+TiledMapReading ReadTiledMapFile(const std::string& file) {
+  throw LevelFileError(file, "cannot read it", NotHere);
 }
 
 TiledLevel LoadTiledMap(const std::string& file) {

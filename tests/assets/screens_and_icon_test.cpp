@@ -53,11 +53,50 @@ TEST(TitleScreen, ControlsLieOnTheDarkBandAtTheBottom) {
   const PixelArt art = ShippedArt();
   const BitmapFont font(ReadSourceFile(Sources + "/art/font.txt"));
   const Image title = MakeTitleScreen(font, art);
-  // Two lines of light letters on the band, outlined in the band's own colour: two colours.
-  for (int top : {1000, 1040})
+  // Lines of light letters on the band, outlined in the band's own colour: two colours.
+  for (int line = 0; line < ControlsLineCount; ++line) {
+    const int top = ControlsFirstLine + line * ControlsLineStep;
     EXPECT_EQ(Colours(title, 0, top, 1920, 28).size(), 2u) << top;
-  // Between and around the lines, the band alone.
-  EXPECT_EQ(Colours(title, 0, ControlsBandTop + 2, 1920, 8).size(), 1u);
+    // Below each, clear of its outline, the band alone.
+    EXPECT_EQ(Colours(title, 0, top + 28 + 2, 1920, ControlsLineStep - 28 - 4).size(), 1u) << top;
+  }
+  ASSERT_LE(ControlsFirstLine + ControlsLineCount * ControlsLineStep, ScreenHeight);
+  // Above the first, the band alone, with nothing of the picture above spilling onto it.
+  EXPECT_EQ(Colours(title, 0, ControlsBandTop + 2, 1920, ControlsFirstLine - ControlsBandTop - 4).size(),
+            1u);
+}
+
+// Whether the title's small print shows `words` somewhere on the band: the letters' light fill
+// exactly where the font has ink, glyph pixel by glyph pixel (4 x 4 screen pixels each), and
+// something else in the blanks of the glyphs and between them.
+bool BandShows(const Image& title, const BitmapFont& font, const std::string& words) {
+  constexpr Rgba fill{0xff, 0xf0, 0xd8, 0xff};
+  const auto ink = font.Ink(words);
+  const int glyphPixel = 4, width = font.InkWidth(words);
+  for (int y = ControlsBandTop; y + BitmapFont::GlyphHeight * glyphPixel <= ScreenHeight; ++y)
+    for (int x = 0; x + width * glyphPixel <= ScreenWidth; ++x) {
+      bool same = true;
+      for (int row = 0; row < BitmapFont::GlyphHeight && same; ++row)
+        for (int column = 0; column < width && same; ++column) {
+          const Rgba shown = title.At(x + column * glyphPixel + 1, y + row * glyphPixel + 1);
+          same = (shown == fill) == static_cast<bool>(ink[row][column]);
+        }
+      if (same) return true;
+    }
+  return false;
+}
+
+// Escape only leaves a game, and on the title does nothing: fullscreen, with no close button to
+// be seen, a player must read there how to quit.
+TEST(TitleScreen, SaysWhatEscapeDoesAndHowToQuitFromTheTitle) {
+  const PixelArt art = ShippedArt();
+  const BitmapFont font(ReadSourceFile(Sources + "/art/font.txt"));
+  const Image title = MakeTitleScreen(font, art);
+  for (const char* words : {"ESC LEAVE A GAME", "BACK LEAVE A GAME", "TO QUIT, HOLD ESC OR BACK.",
+                            "ON THE TITLE: ALT+F4 OR THE CLOSE BUTTON"})
+    EXPECT_TRUE(BandShows(title, font, words)) << words;
+  // The search itself finds nothing that is not there.
+  EXPECT_FALSE(BandShows(title, font, "ESC QUITS"));
 }
 
 TEST(Icon, EverySizeIsTheSameArtInWholePixels) {

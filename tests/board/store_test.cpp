@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "board/keys.h"
-#include "runs/sha256.h"
+#include "files/sha256.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #     back, the music goes on and play goes on;
 #   - a level file missing or unreadable: the game names it on stderr and in a message box, and
 #     the box closed with its close button ends the program with status 1, leaving no window
-#     behind.
+#     behind; SIGTERM, SIGINT or SIGHUP with the box up ends it by the signal.
 #
 # Where the game is comes from its screen (screenshots against img/*.png) and from its main
 # thread: it sleeps at least once every frame (to wait for the next one, or for the X server),
@@ -477,11 +477,61 @@ LevelFileCase() {
 
 echo "== level files the game cannot use"
 LevelFileCase map.csv missing "cannot open it" "No such file or directory"
-LevelFileCase collision.csv folder "cannot read it" "Is a directory"
+LevelFileCase collision.csv folder "cannot read it" "is a folder"
 if [[ $(id -u) -ne 0 ]]; then
   LevelFileCase collision.csv unreadable "cannot open it" "Permission denied"
 else
   echo "note: running as root, a file without read permission can still be read: not tried"
 fi
+
+# A terminating signal while the box is up ends the program as it ends any other: by the signal
+# (status 128 + its number, as the shell reports it), within 2 s, leaving no window. The game is
+# started with the signal's default action, as from a terminal: a shell's background job would
+# ignore SIGINT. With `timeout`, which signals its whole process group, timeout's own status 124.
+
+# Starts the game in a new folder named after $1, its level incomplete, and waits for the box.
+StartWithBox() {
+  local folder=$GAME_FOLDER/signal-$1
+  shift
+  mkdir "$folder"
+  cp -r "$GAME_FOLDER/img" "$GAME_FOLDER/sound" "$GAME_FOLDER/collision.csv" "$folder"
+  cp "$game" "$folder/tessarun"
+  GAME_LOG=$folder/game.log
+  (cd "$folder" && SDL_AUDIODRIVER=dummy exec "$@" ./tessarun) >"$GAME_LOG" 2>&1 &
+  GAME_PID=$!
+  WaitForBox "$1"
+}
+
+# Checks that the game ended with status $2 and left no window, for case $1.
+EndedWithNoWindow() {
+  local tries
+  ((STATUS == $2)) || Fail "$1 with the box up: the game ended with status $STATUS, not $2"
+  # The X server takes the windows of a connection that a signal cut a moment after.
+  for tries in $(seq 20); do
+    [[ -z $(TessarunWindows) ]] && break
+    sleep 0.05
+  done
+  [[ -z $(TessarunWindows) ]] || Fail "$1 with the box up: windows are left: $(TessarunWindows)"
+}
+
+SignalCase() {
+  local signal=$1 from took
+  StartWithBox "$signal" env --default-signal=INT
+  from=$(Now)
+  kill -s "$signal" "$GAME_PID"
+  WaitForEnd 2
+  took=$(($(Now) - from))
+  EndedWithNoWindow "SIG$signal" $((128 + $(kill -l "$signal")))
+  echo "ok: SIG$signal with the box up: ended by the signal (status $STATUS) in $took ms, no window left"
+}
+
+echo "== a terminating signal with the message box up"
+SignalCase TERM
+SignalCase INT
+SignalCase HUP
+StartWithBox timeout timeout 4
+WaitForEnd 7
+EndedWithNoWindow "timeout 4" 124
+echo "ok: timeout 4 with the box up: ended (status 124) after $ELAPSED ms of waiting, no window left"
 
 echo "window robustness test passed"

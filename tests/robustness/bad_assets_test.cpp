@@ -5,7 +5,6 @@
 // screen, the Escape check) exactly as it does with good files, and ends with status 0. A
 // picture it goes without is named on stderr with the reason, one line each time it is loaded.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <array>
@@ -15,6 +14,7 @@
 #include <unordered_map>
 
 #include "files/assets.h"
+#include "files/game_files.h"
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
 #include "shell/game.h"
@@ -32,26 +32,38 @@ enum class Fault { Missing, Empty, Truncated, NotAFile, Folder, NoPermission };
 
 const char* Name(Fault fault) {
   switch (fault) {
-    case Fault::Missing: return "missing";
-    case Fault::Empty: return "empty";
-    case Fault::Truncated: return "truncated";
-    case Fault::NotAFile: return "text";
-    case Fault::Folder: return "folder";
-    case Fault::NoPermission: return "unreadable";
+    case Fault::Missing:
+      return "missing";
+    case Fault::Empty:
+      return "empty";
+    case Fault::Truncated:
+      return "truncated";
+    case Fault::NotAFile:
+      return "text";
+    case Fault::Folder:
+      return "folder";
+    case Fault::NoPermission:
+      return "unreadable";
   }
   return "";
 }
 
-// What stderr says of a picture with the fault, after "tessarun: NAME: ".
-std::string Said(Fault fault, const fs::path& folder) {
-  const std::string in = " in " + folder.string() + ": ";
+// What stderr says of the file `name` with the fault, after "tessarun: ".
+std::string Said(const std::string& name, Fault fault, const fs::path& folder) {
+  const std::string in = name + ": cannot read it in " + folder.string() + ": ";
   switch (fault) {
-    case Fault::Missing: return "cannot open it" + in + "No such file or directory";
-    case Fault::Empty: return "cannot read it" + in + "the file is empty";
+    // Found nowhere: every place the game looked in is named.
+    case Fault::Missing:
+      return NotFoundMessage(ProgramGameFolders(), name);
+    case Fault::Empty:
+      return in + "the file is empty";
     case Fault::Truncated:
-    case Fault::NotAFile: return "cannot read it" + in + "not a picture, or a damaged one";
-    case Fault::Folder: return "cannot read it" + in + "Is a directory";
-    case Fault::NoPermission: return "cannot read it" + in + "Permission denied";
+    case Fault::NotAFile:
+      return in + "not a picture, or a damaged one";
+    case Fault::Folder:
+      return in + "is a folder";
+    case Fault::NoPermission:
+      return in + "Permission denied";
   }
   return "";
 }
@@ -99,15 +111,25 @@ const Asset Assets[] = {
 void Spoil(const TestFolder& folder, const std::string& file, Fault fault) {
   const std::string bytes = ReadFile(folder.path() / file);
   switch (fault) {
-    case Fault::Missing: folder.Remove(file); break;
-    case Fault::Empty: folder.Write(file, ""); break;
-    case Fault::Truncated: folder.Write(file, bytes.substr(0, bytes.size() / 2)); break;
-    case Fault::NotAFile: folder.Write(file, "This is a note, not a picture or a sound.\n"); break;
+    case Fault::Missing:
+      folder.Remove(file);
+      break;
+    case Fault::Empty:
+      folder.Write(file, "");
+      break;
+    case Fault::Truncated:
+      folder.Write(file, bytes.substr(0, bytes.size() / 2));
+      break;
+    case Fault::NotAFile:
+      folder.Write(file, "This is a note, not a picture or a sound.\n");
+      break;
     case Fault::Folder:
       folder.Remove(file);
       fs::create_directory(folder.path() / file);
       break;
-    case Fault::NoPermission: fs::permissions(folder.path() / file, fs::perms::none); break;
+    case Fault::NoPermission:
+      fs::permissions(folder.path() / file, fs::perms::none);
+      break;
   }
 }
 
@@ -121,9 +143,9 @@ void CopyShippedLevel(const TestFolder& folder) {
 // the Escape check ends the program. What happened is kept frame by frame.
 struct WholeGame {
   struct Frame {
-    int32_t screen;  // the screen that drew it
+    int32_t screen;                 // the screen that drew it
     std::array<int32_t, 12> state;  // the play state at its end
-    uint64_t drawn;  // a digest of what it drew, see Digest
+    uint64_t drawn;                 // a digest of what it drew, see Digest
     bool operator==(const Frame&) const = default;
   };
   std::vector<Frame> frames;
@@ -143,9 +165,9 @@ class Digester {
   uint64_t Digest(const std::vector<headless::DrawCall>& draws) {
     uint64_t hash = 1469598103934665603ull;
     for (const headless::DrawCall& draw : draws) {
-      const int64_t numbers[] = {draw.kind,        draw.x1,          draw.y1,
-                                 draw.x2,          draw.y2,          SourceOf(draw.image),
-                                 draw.transparent, draw.mirror,      Bits(draw.scale),
+      const int64_t numbers[] = {draw.kind,        draw.x1,        draw.y1,
+                                 draw.x2,          draw.y2,        SourceOf(draw.image),
+                                 draw.transparent, draw.mirror,    Bits(draw.scale),
                                  Bits(draw.angle), Text(draw.text)};
       for (int64_t n : numbers) hash = (hash ^ static_cast<uint64_t>(n)) * 1099511628211ull;
     }
@@ -189,19 +211,27 @@ WholeGame PlayWholeGame(const std::string& unloaded) {
   };
   headless::SetFrameEndHook([&] {
     game.frames.push_back({screen,
-                           {gameState, playerX, playerY, prevY, airborne, scrollX, bgX,
-                            shotActive, shotX, shotY, score, hitPoint},
+                           {gameState, playerX, playerY, prevY, airborne, scrollX, bgX, shotActive,
+                            shotX, shotY, score, hitPoint},
                            digester.Digest(headless::FrameDraws())});
     if (game.screens.empty() || game.screens.back() != screen) game.screens.push_back(screen);
     const bool leftEndScreen = (screen == Lose || screen == Win) && gameState == Reset;
     screen = gameState;
     if (game.frames.size() > 20000) headless::CloseWindow();  // a game that never ends
     switch (gameState) {
-      case Title: hold({KeyEnter}); break;
-      case Play: hold({KeyRight, KeySpace}); break;
+      case Title:
+        hold({KeyEnter});
+        break;
+      case Play:
+        hold({KeyRight, KeySpace});
+        break;
       case Lose:
-      case Win: hold({KeySpace}); break;
-      default: hold({}); break;
+      case Win:
+        hold({KeySpace});
+        break;
+      default:
+        hold({});
+        break;
     }
     if (leftEndScreen) hold({KeyEscape});  // held at the Escape check
   });
@@ -243,7 +273,7 @@ TEST_P(BadAsset, TheWholeGameIsPlayedAsWithGoodFiles) {
   std::istringstream saidLines(said);
   for (std::string line; std::getline(saidLines, line);) {
     if (line.starts_with("libpng ")) continue;
-    EXPECT_EQ(line, "tessarun: " + std::string(asset.file) + ": " + Said(fault, folder.path()) +
+    EXPECT_EQ(line, "tessarun: " + Said(asset.file, fault, folder.path()) +
                         "; the game goes on without it");
     ++lines;
   }
@@ -277,16 +307,17 @@ TEST_P(BadAsset, TheWholeGameIsPlayedAsWithGoodFiles) {
     EXPECT_EQ(bad.sounds, good.sounds);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachFileEachFault, BadAsset,
-    testing::Combine(testing::ValuesIn(Assets),
-                     testing::Values(Fault::Missing, Fault::Empty, Fault::Truncated,
-                                     Fault::NotAFile, Fault::Folder, Fault::NoPermission)),
-    [](const auto& info) {
-      std::string name = fs::path(std::get<0>(info.param).file).stem().string() + "_" +
-                         Name(std::get<1>(info.param));
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(EachFileEachFault, BadAsset,
+                         testing::Combine(testing::ValuesIn(Assets),
+                                          testing::Values(Fault::Missing, Fault::Empty,
+                                                          Fault::Truncated, Fault::NotAFile,
+                                                          Fault::Folder, Fault::NoPermission)),
+                         [](const auto& info) {
+                           std::string name =
+                               fs::path(std::get<0>(info.param).file).stem().string() + "_" +
+                               Name(std::get<1>(info.param));
+                           return name;
+                         });
 
 // A sheet that is a good picture but too small for its frames: no frame is cut from it, and
 // stderr names it with the size its frames need. The game goes on to its end.

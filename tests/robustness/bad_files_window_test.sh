@@ -48,7 +48,7 @@ SaidOf() {
     missing) echo "tessarun: $file: cannot open it in $GAME_FOLDER or $(dirname "$GAME_FOLDER")/share/tessarun: No such file or directory; the game goes on without it"; return ;;
     empty) why="the file is empty" ;;
     truncated | text) why="not a picture, or a damaged one" ;;
-    folder) why="Is a directory" ;;
+    folder) why="is a folder" ;;
     unreadable) why="Permission denied" ;;
   esac
   echo "tessarun: $file: cannot read it in $GAME_FOLDER: $why; the game goes on without it"
@@ -159,7 +159,7 @@ for spoilt in "map.csv missing" "collision.csv folder"; do
   # and the game's own at once) and share/tessarun beside it.
   case $fault in
     missing) expected="$file: cannot open it in $GAME_FOLDER or $(dirname "$GAME_FOLDER")/share/tessarun: No such file or directory" ;;
-    folder) expected="$file: cannot read it in $GAME_FOLDER: Is a directory" ;;
+    folder) expected="$file: cannot read it in $GAME_FOLDER: is a folder" ;;
   esac
   grep -qFx "$expected" "$GAME_FOLDER/game.log" ||
     Fail "$spoilt: the message is not \"$expected\": $message"

@@ -2,6 +2,7 @@
 // status 1, and shows no frame.
 #include <gtest/gtest.h>
 
+#include "files/game_files.h"
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
 #include "shell/game.h"
@@ -19,10 +20,10 @@ struct Unusable {
 
 TEST(LevelFiles, OneTheGameCannotUseEndsItBeforeTheFirstFrame) {
   const Unusable cases[] = {
-      {"map.csv", false, "cannot open it in %s: No such file or directory"},
-      {"collision.csv", false, "cannot open it in %s: No such file or directory"},
-      {"map.csv", true, "cannot read it in %s: Is a directory"},
-      {"collision.csv", true, "cannot read it in %s: Is a directory"},
+      {"map.csv", false, ""},
+      {"collision.csv", false, ""},
+      {"map.csv", true, "cannot read it in %s: is a folder"},
+      {"collision.csv", true, "cannot read it in %s: is a folder"},
   };
   for (const Unusable& c : cases) {
     TestFolder folder;
@@ -33,7 +34,9 @@ TEST(LevelFiles, OneTheGameCannotUseEndsItBeforeTheFirstFrame) {
 
     char why[512];
     std::snprintf(why, sizeof why, c.why, folder.path().c_str());
-    const std::string message = std::string(c.file) + ": " + why;
+    // A file found nowhere is named with every place the game looked in.
+    const std::string message =
+        c.folder ? std::string(c.file) + ": " + why : NotFoundMessage(ProgramGameFolders(), c.file);
     const std::string name = std::string(c.file) + (c.folder ? " a folder" : " missing");
 
     headless::Reset();

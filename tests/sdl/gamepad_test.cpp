@@ -17,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "sdl/virtual_pad.h"
+#include "shell/player_input.h"
 #include "tools/replay/replay_script.h"
 
 namespace fs = std::filesystem;
@@ -27,44 +28,32 @@ namespace {
 // D-pad only where both are held, which a stick cannot do).
 enum class Arrows { DPad, Stick };
 
-constexpr int LeftBit = 3, RightBit = 4;  // the bits of Left and Right in a script's keys
-
 // Holds the keys of one frame of a script on the pad.
-void Hold(VirtualPad& pad, uint8_t keys, Arrows arrows) {
-  const auto held = [&](int key) {
-    for (int i = 0; i < 6; ++i)
-      if (ReplayKeys[i].key == key) return (keys >> i & 1) != 0;
-    return false;
-  };
-  pad.Button(SDL_CONTROLLER_BUTTON_START, held(KeyEnter));
-  pad.Button(SDL_CONTROLLER_BUTTON_X, held(KeySpace));
-  pad.Button(SDL_CONTROLLER_BUTTON_BACK, held(KeyEscape));
-  pad.Button(SDL_CONTROLLER_BUTTON_A, held(KeyB));
-  const bool left = keys >> LeftBit & 1, right = keys >> RightBit & 1;
+void Hold(VirtualPad& pad, KeySet keys, Arrows arrows) {
+  pad.Button(SDL_CONTROLLER_BUTTON_START, keys.Has(GameKey::Enter));
+  pad.Button(SDL_CONTROLLER_BUTTON_X, keys.Has(GameKey::Space));
+  pad.Button(SDL_CONTROLLER_BUTTON_BACK, keys.Has(GameKey::Escape));
+  pad.Button(SDL_CONTROLLER_BUTTON_A, keys.Has(GameKey::B));
+  const bool left = keys.Has(GameKey::Left), right = keys.Has(GameKey::Right);
   const bool stick = arrows == Arrows::Stick && left != right;
   pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, left && !stick);
   pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, right && !stick);
   pad.StickX(!stick ? 0 : left ? -32768 : 32767);
 }
 
-// The keys the game reads in this frame, as a script's bits.
-uint8_t KeysRead() {
-  uint8_t keys = 0;
-  for (int i = 0; i < 6; ++i)
-    if (IsKeyDown(ReplayKeys[i].key)) keys |= 1u << i;
-  return keys;
-}
+// The keys the game reads in this frame.
+KeySet KeysRead() { return PlayerInput().Keys(); }
 
-std::vector<uint8_t> Frames(const ReplayScript& script) {
-  std::vector<uint8_t> frames;
+std::vector<KeySet> Frames(const ReplayScript& script) {
+  std::vector<KeySet> frames;
   for (const ReplayScript::Run& run : script.runs)
     frames.insert(frames.end(), run.frames, run.keys);
   return frames;
 }
 
-std::string AsScript(const std::vector<uint8_t>& frames) {
+std::string AsScript(const std::vector<KeySet>& frames) {
   std::string text;
-  for (uint8_t keys : frames) text += ReplayKeyNames(keys) + "\n";
+  for (KeySet keys : frames) text += KeyNames(keys) + "\n";
   return text;
 }
 
@@ -107,10 +96,10 @@ TEST_F(Gamepad, APadHeldLikeAScriptGivesTheGameTheScriptsKeys) {
       std::string error;
       const auto script = ParseReplayScript(ReadText(entry.path()), error);
       ASSERT_TRUE(script) << entry.path() << error;
-      const std::vector<uint8_t> wanted = Frames(*script);
+      const std::vector<KeySet> wanted = Frames(*script);
       VirtualPad pad;  // plugged in during the game
-      std::vector<uint8_t> read;
-      for (uint8_t keys : wanted) {
+      std::vector<KeySet> read;
+      for (KeySet keys : wanted) {
         Hold(pad, keys, arrows);
         Frame();
         read.push_back(KeysRead());
@@ -120,7 +109,7 @@ TEST_F(Gamepad, APadHeldLikeAScriptGivesTheGameTheScriptsKeys) {
           << (arrows == Arrows::Stick ? " with the stick" : " with the D-pad");
       pad.Unplug();
       Frame();
-      EXPECT_EQ(KeysRead(), 0) << "a pad pulled out holds no key";
+      EXPECT_TRUE(KeysRead().Empty()) << "a pad pulled out holds no key";
     }
   }
 }
@@ -134,12 +123,13 @@ TEST_F(Gamepad, PluggedInBeforeTheStartOrAgainAfterBeingPulledOut) {
   StartGame();
   Frame();
   EXPECT_EQ(IsKeyDown(KeyEnter), 1);
-  Hold(*pad, 0b011010, Arrows::DPad);  // Space, Left, Right
+  const KeySet held{GameKey::Space, GameKey::Left, GameKey::Right};
+  Hold(*pad, held, Arrows::DPad);
   Frame();
-  EXPECT_EQ(KeysRead(), 0b011010);
+  EXPECT_EQ(KeysRead(), held);
   pad->Unplug();
   Frame();
-  EXPECT_EQ(KeysRead(), 0);
+  EXPECT_TRUE(KeysRead().Empty());
   pad = std::make_unique<VirtualPad>();
   pad->Button(SDL_CONTROLLER_BUTTON_A, true);
   Frame();
@@ -172,7 +162,7 @@ TEST_F(Gamepad, StickDeadZoneAndUnusedControls) {
         SDL_CONTROLLER_BUTTON_DPAD_DOWN}) {
     pad.Button(button, true);
     Frame();
-    EXPECT_EQ(KeysRead(), 0) << SDL_GameControllerGetStringForButton(button);
+    EXPECT_TRUE(KeysRead().Empty()) << SDL_GameControllerGetStringForButton(button);
     pad.Button(button, false);
   }
 }
@@ -194,7 +184,7 @@ TEST_F(Gamepad, ButtonsThatSteerAWatchedRun) {
     pad.Button(button, true);
     Frame();
     for (const auto& [other, otherKey] : cases) EXPECT_EQ(IsKeyDown(otherKey), otherKey == key);
-    EXPECT_EQ(KeysRead(), 0);
+    EXPECT_TRUE(KeysRead().Empty());
     pad.Button(button, false);
     Frame();
     EXPECT_EQ(IsKeyDown(key), 0);

@@ -16,7 +16,7 @@
 #include "platform/sdl/backend.h"
 #include "play/play_state.h"
 #include "play_scene.h"
-#include "shell/level_reload.h"
+#include "shell/level.h"
 #include "shell/screens.h"
 
 namespace {
@@ -41,11 +41,11 @@ class SteadyFrames : public ::testing::Test {
     delete recorder;
   }
   void SetUp() override {
-    if (!game || !game->tileMap) GTEST_SKIP() << "the game did not start";
+    if (!game || !game->level) GTEST_SKIP() << "the game did not start";
     // The end screens write their line at the text size the play frames set.
     PumpMessages();
     bench::RunMidScrollFrame(*game);
-    recorder->Begin(0);  // a game under way
+    recorder->Begin({});  // a game under way
   }
 
   static void RecordedPlayFrame() { bench::RunRecordedMidScrollFrame(*game, *recorder); }
@@ -80,32 +80,36 @@ TEST_F(SteadyFrames, PlayFrameAllocatesNothing) {
 }
 
 TEST_F(SteadyFrames, TitleFrameAllocatesNothing) {
-  EXPECT_EQ(AllocationsOver(120, [] {
-              gameState = Title;
-              TitleFrame();
-            }),
+  EXPECT_EQ(AllocationsOver(120,
+                            [] {
+                              gameState = Title;
+                              TitleFrame(game->player.Keys(), game->player);
+                            }),
             0);
 }
 
 TEST_F(SteadyFrames, EndScreenFramesAllocateNothing) {
-  EXPECT_EQ(AllocationsOver(60, [] {
-              gameState = Lose;
-              LoseFrame();
-            }),
+  EXPECT_EQ(AllocationsOver(60,
+                            [] {
+                              gameState = Lose;
+                              LoseFrame(game->player.Keys(), game->player);
+                            }),
             0);
-  EXPECT_EQ(AllocationsOver(60, [] {
-              gameState = Win;
-              WinFrame();
-            }),
+  EXPECT_EQ(AllocationsOver(60,
+                            [] {
+                              gameState = Win;
+                              WinFrame(game->player.Keys(), game->player);
+                            }),
             0);
 }
 
 // The level's files watched as the game watches them, and a look for a save after every frame
-// as the game makes it (at most every LevelReload::LookMillis): frames at least 10 ms apart
+// as the game makes it (at most every Level::LookMillis): frames at least 10 ms apart
 // (a sleep lasts at least as long as asked), so that the 120 counted span 1.2 s and hold at
 // least four looks whatever the frames cost.
 TEST_F(SteadyFrames, PlayFramesWithTheLevelWatchedAllocateNothing) {
-  LevelReload level("");
+  Level level("", Level::FollowSaves);
+  level.BuildMaps();
   const int start = GetMillis();
   EXPECT_EQ(AllocationsOver(120,
                             [&] {
@@ -114,7 +118,7 @@ TEST_F(SteadyFrames, PlayFramesWithTheLevelWatchedAllocateNothing) {
                               usleep(10000);
                             }),
             0);
-  EXPECT_GE(GetMillis() - start, 4 * LevelReload::LookMillis);
+  EXPECT_GE(GetMillis() - start, 4 * Level::LookMillis);
 }
 
 // Presented whole: the frame is scaled into the window and handed over (to the dummy driver,
@@ -133,10 +137,11 @@ TEST_F(SteadyFrames, ScaledPlayFramePresentedAllocatesNothing) {
 // The counter sees what a frame does allocate: a score line that changes is rendered anew.
 TEST_F(SteadyFrames, AScoreThatChangesIsRenderedAgain) {
   const int32_t before = score;
-  EXPECT_GT(AllocationsOver(10, [] {
-              score += 100;
-              bench::RunMidScrollFrame(*game);
-            }),
+  EXPECT_GT(AllocationsOver(10,
+                            [] {
+                              score += 100;
+                              bench::RunMidScrollFrame(*game);
+                            }),
             0);
   score = before;
 }

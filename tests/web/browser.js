@@ -1,6 +1,7 @@
 // What the browser tests of the page share: the site served on 127.0.0.1 and Debian's chromium
 // started headless (puppeteer-core), checks that print "ok" or "FAIL", keys held across frames,
-// screenshots compared with ImageMagick, and a page of its own whose errors are counted.
+// screenshots compared with ImageMagick, a page of its own whose errors are counted, and the
+// files the page saves.
 //
 // A test file calls run(name, async ({browser, url, site, work}) => { ... }) once; the process
 // exits with status 1 when a check failed, 2 when it was called wrong.
@@ -59,9 +60,11 @@ function percentile(sorted, p) {
 // A page of its own in a fresh browser context, its errors counted. `viewport` is puppeteer's
 // (a 1366 x 768 desktop unless given); `beforeLoad(page)` runs before the page is opened.
 // `persistent` opens it in the browser's own profile instead of a fresh private context (what
-// Chromium offers to install, for one, it offers only there).
-async function openPage(browser, url, what, {viewport = Viewport, beforeLoad, persistent = false} = {}) {
-  const context = persistent ? browser.defaultBrowserContext() : await browser.createBrowserContext();
+// Chromium offers to install, for one, it offers only there). `context` opens it in a context
+// already open, beside its other pages (tabs of one browser sharing the site's storage); the
+// context is then left open.
+async function openPage(browser, url, what, {viewport = Viewport, beforeLoad, persistent = false, context: shared} = {}) {
+  const context = shared || (persistent ? browser.defaultBrowserContext() : await browser.createBrowserContext());
   const page = await context.newPage();
   await page.setViewport(viewport);
   const errors = [];
@@ -72,7 +75,7 @@ async function openPage(browser, url, what, {viewport = Viewport, beforeLoad, pe
   const finish = async (allowed = []) => {
     const unexpected = errors.filter(e => !allowed.some(pattern => pattern.test(e)));
     check(unexpected.length === 0, `${what}: no page errors${unexpected.length ? ': ' + unexpected.join('; ') : ''}`);
-    await (persistent ? page.close() : context.close());
+    await (persistent || shared ? page.close() : context.close());
   };
   if (beforeLoad) await beforeLoad(page);
   await page.goto(url);
@@ -86,6 +89,23 @@ async function framesShown(page) {
 async function waitForFrames(page, count, timeout = 30000) {
   await page.waitForFunction(n => window.Module && Module.frameStats &&
                              Module.frameStats.frameTimes.length >= n, {timeout}, count);
+}
+
+// The files the page saves land in a folder of their own.
+async function downloadsTo(browser, context, folder) {
+  fs.mkdirSync(folder, {recursive: true});
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior',
+                     {behavior: 'allow', downloadPath: folder, browserContextId: context.id});
+}
+
+// The bytes of the first file whose name matches, once the browser has finished it.
+async function downloaded(folder, pattern, timeout = 5000) {
+  for (const end = Date.now() + timeout; Date.now() < end; await sleep(100)) {
+    const name = fs.readdirSync(folder).find(n => pattern.test(n));
+    if (name) return fs.readFileSync(path.join(folder, name));
+  }
+  return null;
 }
 
 // Chromium with no GPU draws WebGL in software (SwiftShader), which it asks to be allowed.
@@ -132,6 +152,6 @@ function run(name, body) {
 }
 
 module.exports = {
-  Viewport, check, crop, difference, framesShown, hold, openPage, percentile, run, shot, sleep,
-  sourceDir, waitForFrames, work,
+  Viewport, check, crop, difference, downloaded, downloadsTo, framesShown, hold, openPage, percentile, run,
+  shot, sleep, sourceDir, waitForFrames, work,
 };

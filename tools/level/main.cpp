@@ -29,9 +29,10 @@
 #include <vector>
 
 #include "files/game_files.h"
+#include "files/quoted.h"
+#include "files/sha256.h"
 #include "files/utf8_path.h"
-#include "runs/run_keeping.h"
-#include "runs/sha256.h"
+#include "files/whole_file.h"
 #include "stage/collision_map.h"
 #include "stage/level_file.h"
 #include "stage/tiled_map.h"
@@ -61,21 +62,26 @@ Commands:
                   has none), then a line "collision" and its 27 rows of 144 cells
                   (# solid, . open, _ none)
   render OUT.png  draw the whole level, 5760 x 1080 pixels, into the PNG file
-                  OUT.png, its tiles over black; it prints nothing
+                  OUT.png, its tiles over black, written whole or not at all
+                  (a full disk leaves the OUT.png there was); it prints nothing
   import LEVEL.tmx
                   write map.csv and collision.csv into the working directory
                   from the Tiled map LEVEL.tmx, as the game's own are written;
-                  it prints nothing. The map has two tile layers of 144 x 27
-                  tiles in Tiled's CSV layer format (its default): "map", on
-                  the tileset "tiles" (tiles.tsx, the game's tile sheet: tile n
-                  of its top row is map.csv's n, 0 to 15), and "collision", on
-                  the tileset "collision" (collision.tsx: 0 open, 1 solid). An
-                  empty cell is tile 0, and open. A map the level cannot come
-                  from (another size, a layer missing, another layer format, a
-                  tile from another tileset or beyond the game's, a flipped
-                  tile) is refused as LEVEL.tmx:LINE:COLUMN: message, and
-                  neither file is written: both are written whole or not at all.
-                  The shipped level's map is tiled/tessarun.tmx.
+                  it prints nothing. The map is orthogonal, 144 x 27 tiles of
+                  40 x 40 pixels, and holds both of the game's tilesets: "tiles"
+                  (tiles.tsx, the game's tile sheet: tile n of its top row is
+                  map.csv's n, 0 to 15) and "collision" (collision.tsx: 0 open,
+                  1 solid). Its tile layer "map" takes the tiles, and its tile
+                  layer "collision" the marks, in Tiled's CSV layer format (its
+                  default). An empty cell is tile 0, and open. A map the level
+                  cannot come from (XML that is not well-formed, another
+                  orientation, size or tile size, a tileset or a layer missing,
+                  another layer format, a tile from another tileset or beyond
+                  the game's, a flipped tile) is refused with every problem it
+                  has, one a line as LEVEL.tmx:LINE:COLUMN: message (the first
+                  100, then how many more), and neither file is written: both
+                  are written whole or not at all. The shipped level's map is
+                  tiled/tessarun.tmx.
   solve           find out whether the level can be won: play it without a
                   window, with the game's own rules, over every key a player can
                   hold in each frame (Left, Right, B and Space), from the first
@@ -107,34 +113,36 @@ Options:
   --version  show the version and quit
 
 Exit status: 0 for a good level, 1 when a level file or the Tiled map has
-problems or cannot be read or the output cannot be written, 2 when the command line cannot be used or
-OUT.png is a file that render reads (map.csv, collision.csv, the tile sheet).
+problems or cannot be read or the output cannot be written, 2 when the command
+line cannot be used or OUT.png is a file that render reads (map.csv,
+collision.csv, the tile sheet).
 solve: 0 winnable, 1 not winnable, 2 not known within the time or memory (or a
 command line it cannot use), 3 when a level file has problems (said as check
-says them, on stderr) or the route or the picture cannot be written.
+says them, on stderr). Its answer is printed first, whatever follows; a route,
+a picture or an answer that cannot be written (a full disk, a tile sheet not
+found) is said on stderr after it, and the status is then 1, as for the other
+commands.
 )"};
 
-constexpr int TileSize = 40;
+// Prints the problems kept of a file, one a line as FILE:LINE:COLUMN: message, and how many
+// more there are.
+void PrintProblems(std::FILE* out, const char* file, const std::vector<LevelProblem>& problems,
+                   int64_t problemCount) {
+  for (const LevelProblem& problem : problems)
+    std::fprintf(out, "%s:%lld:%lld: %s\n", file, static_cast<long long>(problem.line),
+                 static_cast<long long>(problem.column), problem.message.c_str());
+  const int64_t unlisted = problemCount - static_cast<int64_t>(problems.size());
+  if (unlisted > 0)
+    std::fprintf(out, "%s: and %lld more problems\n", file, static_cast<long long>(unlisted));
+}
 
-struct LevelFile {
-  const char* name;
-  int maxValue;
-};
-constexpr LevelFile MapFile{"map.csv", 15};
-constexpr LevelFile CollisionFile{"collision.csv", 1};
-
-// Reads one file and prints its problems; gives its numbers when the game would accept it.
-std::optional<LevelNumbers> Read(const LevelFile& file, std::FILE* problemsOut) {
+// Reads one file and prints its problems; gives its numbers when the game would accept it, and
+// the bytes read in `bytes` when asked.
+std::optional<LevelNumbers> Read(const LevelFileKind& file, std::FILE* problemsOut,
+                                 std::string* bytes = nullptr) {
   try {
-    LevelFileReader reader = ReadLevelFile(file.name, file.maxValue);
-    for (const LevelProblem& problem : reader.problems())
-      std::fprintf(problemsOut, "%s:%lld:%lld: %s\n", file.name,
-                   static_cast<long long>(problem.line), static_cast<long long>(problem.column),
-                   problem.message.c_str());
-    const int64_t unlisted = reader.problemCount() - static_cast<int64_t>(reader.problems().size());
-    if (unlisted > 0)
-      std::fprintf(problemsOut, "%s: and %lld more problems\n", file.name,
-                   static_cast<long long>(unlisted));
+    LevelFileReader reader = ReadLevelFile(file.name, file.maxValue, bytes);
+    PrintProblems(problemsOut, file.name, reader.problems(), reader.problemCount());
     if (reader.problemCount() > 0) return std::nullopt;
     return reader.numbers();
   } catch (const LevelFileError& error) {
@@ -144,14 +152,14 @@ std::optional<LevelNumbers> Read(const LevelFile& file, std::FILE* problemsOut) 
 }
 
 int Check() {
-  const bool mapGood = Read(MapFile, stdout).has_value();
-  const bool collisionGood = Read(CollisionFile, stdout).has_value();
+  const bool mapGood = Read(MapLevelFile, stdout).has_value();
+  const bool collisionGood = Read(CollisionLevelFile, stdout).has_value();
   return mapGood && collisionGood ? 0 : 1;
 }
 
 int Dump() {
-  const auto map = Read(MapFile, stderr);
-  const auto collision = Read(CollisionFile, stderr);
+  const auto map = Read(MapLevelFile, stderr);
+  const auto collision = Read(CollisionLevelFile, stderr);
   if (!map || !collision) return 1;
   std::printf("map\n%s", LevelFileText(*map).c_str());
   std::printf("collision\n");
@@ -209,7 +217,7 @@ int SDLCALL MemoryClose(SDL_RWops* file) {
   return 0;
 }
 
-// The picture as PNG bytes. It is made in memory and written by WriteFile, which checks every
+// The picture as PNG bytes. It is made in memory and written by SavePng, which checks every
 // step: saved straight to a file, SDL_image does not say when its last bytes never reach the
 // disk, and a full disk left a cut-off picture behind a status of 0.
 bool EncodePng(SDL_Surface* picture, std::string& png) {
@@ -228,19 +236,12 @@ bool EncodePng(SDL_Surface* picture, std::string& png) {
   return true;
 }
 
-// Writes the bytes to the file named, checking the writing, the flushing and the closing; says
-// why on stderr when any fails.
-bool WriteFile(const char* name, const std::string& bytes) {
-  std::FILE* file = std::fopen(name, "wb");
-  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                 std::fflush(file) == 0;
-  int error = errno;
-  if (file && std::fclose(file) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) std::fprintf(stderr, "%s: cannot write it: %s\n", name, std::strerror(error));
-  return written;
+// Writes the bytes to the file named, whole or not at all; says why on stderr when it cannot.
+bool WriteFile(const char* name, std::string_view bytes) {
+  FileError error;
+  if (WriteFileWhole(name, bytes, error)) return true;
+  std::fprintf(stderr, "%s: %s: %s\n", name, error.failure.c_str(), error.reason.c_str());
+  return false;
 }
 
 // OUT is where the picture goes, never a file the render reads: "render map.csv" would
@@ -248,7 +249,7 @@ bool WriteFile(const char* name, const std::string& bytes) {
 // ("render OUT", "solve --out FILE"), `hint` what the operand is for.
 bool WouldWriteOverItsFiles(const char* out, const std::string& sheet, const std::string& asked,
                             const char* hint) {
-  for (const LevelFile& file : {MapFile, CollisionFile})
+  for (const LevelFileKind& file : {MapLevelFile, CollisionLevelFile})
     if (SameFile(out, file.name)) {
       std::fprintf(stderr, "tessarun-level: %s would write over the level's %s; %s\n",
                    asked.c_str(), file.name, hint);
@@ -288,22 +289,24 @@ SDL_Surface* DrawLevel(const LevelNumbers& map, const std::vector<fs::path>& fol
   if (sheet->format->Amask == 0)
     SDL_SetColorKey(sheet, SDL_TRUE, SDL_MapRGB(sheet->format, 0, 0, 0));
   SDL_Surface* level = SDL_CreateRGBSurfaceWithFormat(
-      0, LevelColumns * TileSize, LevelRows * TileSize, 32, SDL_PIXELFORMAT_ARGB8888);
+      0, LevelColumns * CellSize, LevelRows * CellSize, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(level, nullptr, SDL_MapRGBA(level->format, 0, 0, 0, 255));
   for (int column = 0; column < LevelColumns; ++column)
     for (int row = 0; row < LevelRows; ++row) {
       const int n = map.cell[column][row];
-      if (n == LevelNumbers::NoValue || (n + 1) * TileSize > sheet->w || TileSize > sheet->h)
+      if (n == LevelNumbers::NoValue || (n + 1) * CellSize > sheet->w || CellSize > sheet->h)
         continue;
-      SDL_Rect from{n * TileSize, 0, TileSize, TileSize};
-      SDL_Rect to{column * TileSize, row * TileSize, TileSize, TileSize};
+      SDL_Rect from{n * CellSize, 0, CellSize, CellSize};
+      SDL_Rect to{column * CellSize, row * CellSize, CellSize, CellSize};
       SDL_BlitSurface(sheet, &from, level, &to);
     }
   SDL_FreeSurface(sheet);
   return level;
 }
 
-// The picture written to `out` as a PNG; false, said on stderr, when it cannot be.
+// The picture written to `out` as a PNG, whole or not at all (beside it first, then renamed
+// over it, as runs are kept): a disk that fills up leaves the picture there was, not a cut-off
+// one. False, said on stderr, when it cannot be.
 bool SavePng(SDL_Surface* picture, const char* out) {
   std::string png;
   if (!EncodePng(picture, png)) {
@@ -317,7 +320,7 @@ int Render(const char* out) {
   const std::vector<fs::path> folders = ProgramGameFolders();
   const std::string sheetPath = FindGameFile(folders, TileSheet);
   if (WouldWriteOverItsFiles(out, sheetPath, std::string("render ") + out, PictureHint)) return 2;
-  const auto map = Read(MapFile, stderr);
+  const auto map = Read(MapLevelFile, stderr);
   if (!map) return 1;
   SDL_Surface* level = DrawLevel(*map, folders, sheetPath);
   if (!level) return 1;
@@ -331,21 +334,27 @@ int Render(const char* out) {
 // failing, which in one folder hardly happens, could leave a new map.csv beside an old
 // collision.csv; it is said on stderr, with status 1.
 int Import(const char* tmx) {
-  TiledLevel level;
+  TiledMapReading reading;
   try {
-    level = LoadTiledMap(tmx);
+    reading = ReadTiledMapFile(tmx);
   } catch (const LevelFileError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }
+  // Every problem at once, as check says a level file's.
+  if (reading.problemCount > 0) {
+    PrintProblems(stderr, tmx, reading.problems, reading.problemCount);
+    return 1;
+  }
+  const TiledLevel& level = reading.level;
   struct Output {
     const char* name;
     std::string scratch;
     std::string text;
   };
   Output outputs[] = {
-      {MapFile.name, std::string(MapFile.name) + ".import", LevelFileText(level.map)},
-      {CollisionFile.name, std::string(CollisionFile.name) + ".import",
+      {MapLevelFile.name, std::string(MapLevelFile.name) + ".import", LevelFileText(level.map)},
+      {CollisionLevelFile.name, std::string(CollisionLevelFile.name) + ".import",
        LevelFileText(level.collision)}};
   const auto removeScratch = [&] {
     std::error_code ignored;
@@ -368,8 +377,9 @@ int Import(const char* tmx) {
   return 0;
 }
 
-// solve's answers, as its help gives them.
-constexpr int Winnable = 0, NotWinnable = 1, NotKnown = 2, CannotSolve = 3;
+// solve's answers, as its help gives them. A file that cannot be written is 1, as for the
+// other commands, whatever the answer: the answer line, printed first, still says it.
+constexpr int Winnable = 0, NotWinnable = 1, NotKnown = 2, CannotSolve = 3, CannotWrite = 1;
 
 struct SolveRequest {
   const char* out = "route.run";
@@ -419,13 +429,6 @@ bool DrawSolution(const LevelNumbers& map, const SolveResult& result, const char
   return saved;
 }
 
-std::string FileSha256(const char* name, bool& read) {
-  std::string bytes, why;
-  read = ReadWholeFile(name, bytes, why);
-  if (!read) std::fprintf(stderr, "%s: cannot read it: %s\n", name, why.c_str());
-  return Sha256Hex(bytes);
-}
-
 int Solve(const SolveRequest& request) {
   const std::vector<fs::path> folders = ProgramGameFolders();
   const std::string sheetPath = FindGameFile(folders, TileSheet);
@@ -436,37 +439,32 @@ int Solve(const SolveRequest& request) {
       WouldWriteOverItsFiles(request.picture, sheetPath,
                              std::string("solve --picture ") + request.picture, PictureHint))
     return BadCommandLine;
-  const auto map = Read(MapFile, stderr);
-  const auto collision = Read(CollisionFile, stderr);
+  // The route names the level by the bytes searched: a save during the search changes the
+  // files, not the level the route was found on.
+  std::string mapBytes, collisionBytes;
+  const auto map = Read(MapLevelFile, stderr, &mapBytes);
+  const auto collision = Read(CollisionLevelFile, stderr, &collisionBytes);
   if (!map || !collision) return CannotSolve;
 
   const CollisionMap ground(*collision);
   SolveResult result;
+  std::optional<Run> run;
   try {
     result = SolveLevel(ground, request.limits);
+    if (result.answer == SolveAnswer::Winnable)
+      run = RouteRun(ground, result.route, Sha256Hex(mapBytes), Sha256Hex(collisionBytes));
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "tessarun-level: %s\n", error.what());
     return CannotSolve;
   }
   const std::string where = "x = " + std::to_string(result.farthestX) + " (map.csv column " +
-                            std::to_string(result.farthestX / TileSize) + ")";
+                            std::to_string(result.farthestX / CellSize) + ")";
   int status = NotKnown;
   switch (result.answer) {
-    case SolveAnswer::Winnable: {
-      bool mapRead, collisionRead;
-      const std::string mapSha256 = FileSha256(MapFile.name, mapRead);
-      const std::string collisionSha256 = FileSha256(CollisionFile.name, collisionRead);
-      if (!mapRead || !collisionRead) return CannotSolve;
-      const Run run = RouteRun(ground, result.route, mapSha256, collisionSha256);
-      std::string why;
-      if (!WriteFileWhole(request.out, WriteRun(run), why)) {
-        std::fprintf(stderr, "%s: cannot write it: %s\n", request.out, why.c_str());
-        return CannotSolve;
-      }
-      std::printf("winnable: %s\n", RunResultText(run.result).c_str());
+    case SolveAnswer::Winnable:
+      std::printf("winnable: %s\n", RunResultText(run->result).c_str());
       status = Winnable;
       break;
-    }
     case SolveAnswer::NotWinnable:
       std::printf("not winnable: no route past %s\n", where.c_str());
       status = NotWinnable;
@@ -489,7 +487,15 @@ int Solve(const SolveRequest& request) {
         static_cast<long long>(result.statesVisited),
         static_cast<long long>(result.framesSimulated), result.seconds,
         result.seconds > 0 ? result.framesSimulated / result.seconds / 1e6 : 0.0);
-  if (request.picture && !DrawSolution(*map, result, request.picture)) return CannotSolve;
+  // The answer stands before anything is written: what cannot be written is said after it.
+  // Lost itself, it is said when standard output is closed, which takes the reason from errno.
+  const bool answerLost = std::fflush(stdout) != 0;
+  const int answerError = errno;
+  if (run) {
+    if (!WriteFile(request.out, WriteRun(*run))) status = CannotWrite;
+  }
+  if (request.picture && !DrawSolution(*map, result, request.picture)) status = CannotWrite;
+  if (answerLost) errno = answerError;
   return status;
 }
 
@@ -511,24 +517,24 @@ int main(int argc, char** argv) {
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
     if (command == "solve") {
-      const char* value = nullptr;
+      std::optional<std::string_view> value;
       if (ReadOptionValue(argc, argv, index, "--out", value)) {
-        if (!value || !*value)
+        if (!value || value->empty())
           return Refuse(Level, "--out needs FILE, the run to write, e.g. route.run");
-        solve.out = value;
+        solve.out = value->data();
         continue;
       }
       if (ReadOptionValue(argc, argv, index, "--picture", value)) {
-        if (!value || !*value)
+        if (!value || value->empty())
           return Refuse(Level, "--picture needs OUT.png, the picture to write, e.g. route.png");
-        solve.picture = value;
+        solve.picture = value->data();
         continue;
       }
       if (ReadOptionValue(argc, argv, index, "--seconds", value)) {
-        if (!ReadSeconds(value, solve.limits.seconds))
+        if (!value || !ReadSeconds(value->data(), solve.limits.seconds))
           return Refuse(Level, std::string("--seconds needs a number of seconds above 0 and at "
                                            "most 86400, e.g. --seconds 60") +
-                                   (value ? std::string(", not '") + value + "'" : ""));
+                                   (value ? ", not " + Quoted(*value) : ""));
         continue;
       }
       if (argument == "--figures") {
@@ -540,8 +546,8 @@ int main(int argc, char** argv) {
     if (command.empty()) {
       if (argument != "check" && argument != "dump" && argument != "render" &&
           argument != "import" && argument != "solve")
-        return Refuse(Level, "unknown command '" + std::string(argument) +
-                                 "': give check, dump, render OUT.png, import LEVEL.tmx or solve");
+        return Refuse(Level, "unknown command " + Quoted(argument) +
+                                 ": give check, dump, render OUT.png, import LEVEL.tmx or solve");
       command = argument;
     } else if ((command == "render" || command == "import") && !out) {
       out = argv[index];
@@ -561,7 +567,7 @@ int main(int argc, char** argv) {
                      : command == "render" ? Render(out)
                      : command == "import" ? Import(out)
                                            : Solve(solve);
-  // The problems and the grids are worth nothing unless they reached their file.
-  if (!CloseStandardOutput("tessarun-level") && status == 0) return command == "solve" ? 3 : 1;
+  // The problems, the grids and solve's answer are worth nothing unless they reached their file.
+  if (!CloseStandardOutput("tessarun-level") && (status == 0 || command == "solve")) return 1;
   return status;
 }

@@ -34,50 +34,42 @@
 // scroll has ended (bgX below bgLimit), the scroll moves bgX by at most bgStepBase a frame, and
 // the win needs playerX + moveSpeed >= goalX after a step. A frame lowers the estimate by at
 // most one (a consistent estimate), so states are taken in order of their least possible
-// frames to the win, and the first win met is a fastest one. Without a win the search ends
-// once no state is left to take: every reachable state has been seen. The estimate decides
-// only the order, so the proof does not rest on it, only the route's speed does.
+// frames to the win, and the first win met is a fastest one.
+//
+// Without a win the search ends once no state is left to take: every reachable state has been
+// seen. That does not rest on the estimate, which can be replaced (solve.h): every state met is
+// queued and taken in its turn, whatever the estimate says. One that the estimate would put in
+// a turn already taken joins the turn being taken, and one met again in fewer frames than it
+// was taken with is taken again. With an estimate that falls by more than one in a frame, the
+// first win met need not be the fastest: it is kept while the turns before it are taken, and a
+// faster win met meanwhile takes its place. So the route's speed rests only on the estimate
+// never saying more than the frames a state still needs.
 #include "tools/level/solve.h"
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
 
-#include "platform/platform.h"
-#include "play/play_frame.h"
+#include "play/keys.h"
+#include "play/play_rules.h"
 #include "play/play_state.h"
-#include "runs/key_line.h"
+#include "runs/game_version.h"
 #include "runs/run_recorder.h"
-#include "shell/command_line.h"
-#include "shell/game.h"
 #include "stage/collision_map.h"
 
 namespace {
 
-uint8_t KeyBit(int key) {
-  for (int i = 0; i < 6; ++i)
-    if (ReplayKeys[i].key == key) return static_cast<uint8_t>(1u << i);
-  return 0;
-}
+// A route keeps each frame's keys as the bits a run keeps (play/keys.h).
+constexpr uint8_t SpaceBit = KeySet{GameKey::Space}.Bits();
+constexpr uint8_t LeftBit = KeySet{GameKey::Left}.Bits();
+constexpr uint8_t RightBit = KeySet{GameKey::Right}.Bits();
+constexpr uint8_t JumpBit = KeySet{GameKey::B}.Bits();
 
-const uint8_t EnterBit = KeyBit(KeyEnter);
-const uint8_t SpaceBit = KeyBit(KeySpace);
-const uint8_t LeftBit = KeyBit(KeyLeft);
-const uint8_t RightBit = KeyBit(KeyRight);
-const uint8_t JumpBit = KeyBit(KeyB);
-
-PlayKeys FromBits(uint8_t bits) {
-  PlayKeys keys;
-  keys.right = bits & RightBit;
-  keys.left = bits & LeftBit;
-  keys.jump = bits & JumpBit;
-  keys.fire = bits & SpaceBit;
-  keys.leave = bits & KeyBit(KeyEscape);
-  return keys;
-}
+KeySet FromBits(uint8_t bits) { return KeySet::FromBits(bits); }
 
 // A state, packed into 16 bytes. Every field is checked to fit as it is packed: a state that
 // did not would be a rule this search does not know, and it stops rather than mix two states.
@@ -139,20 +131,14 @@ uint64_t Hash(const State& state) {
   return h ^ (h >> 29);
 }
 
-// The right-arrow frames the state needs at least before it wins (see the top of the file).
-int32_t FramesToGoAtLeast() {
-  int32_t scrolls = 0;
-  if (bgX >= bgLimit && bgStepBase > 0) scrolls = (bgX - bgLimit) / bgStepBase + 1;
-  const int32_t distance = goalX - moveSpeed - playerX;  // the win's step starts here or later
-  const int32_t steps = distance <= 0 ? 1 : (distance + moveSpeed - 1) / moveSpeed;
-  return scrolls + std::max(steps, 1);
-}
-
 struct Node {
   State state;
   uint32_t parent;
   uint32_t frames;  // from the first frame of play
-  uint8_t keys;     // held in the frame that led here
+  // The frames still to go it was last queued with: its turn is frames + ahead. A queued entry
+  // of another turn was left behind when the state was queued again.
+  uint16_t ahead;
+  uint8_t keys;  // held in the frame that led here
   bool expanded;
 };
 
@@ -255,12 +241,12 @@ std::vector<uint8_t> BestShots(const CollisionMap& collisionMap,
     bool fired;
   };
   std::vector<PlayRecord> before;  // the play state before each frame of the route
-  StartPlay();
+  StartFirstPlay();
   for (uint8_t keys : route) {
     before.push_back(CapturePlayState());
     RunPlayRules(collisionMap, FromBits(keys));
   }
-  StartPlay();
+  StartFirstPlay();
   std::vector<std::vector<std::pair<Shot, Way>>> layers(1);
   layers[0].push_back({CaptureShot(), {0, -1, false}});
   for (size_t frame = 0; frame < route.size(); ++frame) {
@@ -305,7 +291,7 @@ std::vector<uint8_t> BestShots(const CollisionMap& collisionMap,
 // Plays the keys from the start; where the hero was in each frame, and how play ended.
 RunResult PlayRoute(const CollisionMap& collisionMap, const std::vector<uint8_t>& route,
                     std::vector<LevelPlace>* places) {
-  StartPlay();
+  StartFirstPlay();
   if (places) places->push_back({HeroLevelX(), playerY});
   int64_t frames = 0;
   for (uint8_t keys : route) {
@@ -319,16 +305,24 @@ RunResult PlayRoute(const CollisionMap& collisionMap, const std::vector<uint8_t>
 
 }  // namespace
 
-void StartPlay() {
+// The right-arrow frames the state needs at least before it wins (see the top of the file).
+int32_t FramesToGoAtLeast() {
+  int32_t scrolls = 0;
+  if (bgX >= bgLimit && bgStepBase > 0) scrolls = (bgX - bgLimit) / bgStepBase + 1;
+  const int32_t distance = goalX - moveSpeed - playerX;  // the win's step starts here or later
+  const int32_t steps = distance <= 0 ? 1 : (distance + moveSpeed - 1) / moveSpeed;
+  return scrolls + std::max(steps, 1);
+}
+
+void StartFirstPlay() {
   ClearPlayState();
-  StoreStartingValues();  // the Reset frame
-  gameState = Play;       // the title frame, its Enter held
-  resetView();
+  StartPlay();
 }
 
 int32_t HeroLevelX() { return playerX - scrollX; }
 
-SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limits) {
+SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limits,
+                       FramesToGoEstimate estimate) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
   SolveResult result;
@@ -342,35 +336,45 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
   };
 
   StateTable table;
-  // The states to take, by their least possible frames to the win; the latest first within
-  // one, which runs on along a route before trying its neighbours.
+  // The states to take, in turns by their least possible frames to the win; the latest first
+  // within a turn, which runs on along a route before trying its neighbours.
   std::vector<std::vector<uint32_t>> open;
-  auto push = [&](uint32_t index, int32_t least) {
-    if (open.size() <= static_cast<size_t>(least)) open.resize(least + 1);
-    open[least].push_back(index);
+  size_t least = 0;  // the turn being taken
+  // Queues a state in the turn its frames and the estimate give it, the play state restored
+  // to it; in the turn being taken if that one is past.
+  auto push = [&](uint32_t index) {
+    Node& node = table[index];
+    const size_t turn = std::max<size_t>(
+        node.frames + Fit(estimate(), 0, std::numeric_limits<uint16_t>::max(), "the estimate"),
+        least);
+    node.ahead = static_cast<uint16_t>(turn - node.frames);
+    if (open.size() <= turn) open.resize(turn + 1);
+    open[turn].push_back(index);
   };
 
-  StartPlay();
+  StartFirstPlay();
   mark();
   result.farthestX = HeroLevelX();
   {
     const State first = Capture();
-    table.Add({first, StateTable::None, 0, 0, false}, Hash(first));
-    push(0, FramesToGoAtLeast());
+    table.Add({first, StateTable::None, 0, 0, 0, false}, Hash(first));
+    push(0);
   }
 
+  // The fastest win met so far: the state it was met from and the keys that won.
   uint32_t winFrom = StateTable::None;
   uint8_t winKeys = 0;
+  uint32_t winFrames = std::numeric_limits<uint32_t>::max();
   int64_t taken = 0;
-  for (size_t least = 0; least < open.size() && winFrom == StateTable::None; ++least) {
-    while (!open[least].empty() && winFrom == StateTable::None) {
+  // A turn at or past the win's frames holds no faster one.
+  for (; least < open.size() && least < winFrames; ++least) {
+    while (!open[least].empty() && least < winFrames) {
       const uint32_t index = open[least].back();
       open[least].pop_back();
       Node node = table[index];
-      if (node.expanded) continue;
-      Restore(node.state);
-      if (node.frames + FramesToGoAtLeast() != least) continue;  // reached sooner since
+      if (node.expanded || node.frames + node.ahead != least) continue;  // queued again since
       table[index].expanded = true;
+      Restore(node.state);
 
       if (++taken % 4096 == 0) {
         result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -395,6 +399,7 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
       };
       Next nexts[8];
       int nextCount = 0;
+      bool won = false;
       for (const uint8_t choice : Choices) {
         const bool right = choice & R, left = choice & L, jump = choice & J;
         if ((jump && !canJump) || (left && !canStepLeft)) continue;
@@ -404,8 +409,12 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
         RunPlayRules(collisionMap, FromBits(bits));
         ++result.framesSimulated;
         if (gameState == Win) {
-          winFrom = index;
-          winKeys = bits;
+          won = true;
+          if (node.frames + 1 < winFrames) {
+            winFrom = index;
+            winKeys = bits;
+            winFrames = node.frames + 1;
+          }
           break;
         }
         if (gameState != Play) continue;  // fallen, or out of hit points
@@ -416,7 +425,8 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
         next.keys = bits;
         table.Prefetch(next.hash);
       }
-      if (winFrom != StateTable::None) break;
+      // After a win, no next state wins sooner.
+      if (won) continue;
       uint32_t pushed[8];
       int pushedCount = 0;
       const uint32_t frames = node.frames + 1;
@@ -431,18 +441,21 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
             return result;
           }
           pushed[pushedCount++] =
-              table.Add({next.state, index, frames, next.keys, false}, next.hash);
-        } else if (Node& seen = table[known]; !seen.expanded && frames < seen.frames) {
+              table.Add({next.state, index, frames, 0, next.keys, false}, next.hash);
+        } else if (Node& seen = table[known]; frames < seen.frames) {
+          // Met sooner: taken again if it was taken, which only an estimate falling by more
+          // than one in a frame brings about.
           seen.parent = index;
           seen.frames = frames;
           seen.keys = next.keys;
+          seen.expanded = false;
           pushed[pushedCount++] = known;
         }
       }
       while (pushedCount > 0) {
         const uint32_t next = pushed[--pushedCount];
         Restore(table[next].state);
-        push(next, table[next].frames + FramesToGoAtLeast());
+        push(next);
       }
     }
     std::vector<uint32_t>().swap(open[least]);
@@ -475,17 +488,17 @@ SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limi
 
 Run RouteRun(const CollisionMap& collisionMap, const std::vector<uint8_t>& route,
              const std::string& mapSha256, const std::string& collisionSha256) {
-  StartPlay();
+  StartFirstPlay();
   RunRecorder recorder(GameVersion(), mapSha256, collisionSha256);
-  recorder.Begin(EnterBit);
+  recorder.Begin({GameKey::Enter});
   for (uint8_t keys : route) {
-    recorder.BeforeFrame(keys);
+    recorder.BeforeFrame(FromBits(keys));
     RunPlayRules(collisionMap, FromBits(keys));
     recorder.AfterFrame(Play);
     if (gameState != Play) break;
   }
   // The frame of the end picture, no key held: it leaves the play state as it is.
-  recorder.BeforeFrame(0);
+  recorder.BeforeFrame({});
   if (gameState == Win || gameState == Lose) recorder.AfterFrame(static_cast<GameState>(gameState));
   recorder.FinishWithoutEndPicture();
   std::string why;

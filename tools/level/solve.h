@@ -36,7 +36,7 @@ struct LevelPlace {
 
 struct SolveResult {
   SolveAnswer answer = SolveAnswer::NotWinnable;
-  // Winnable: the keys of every frame of play (bits of ReplayKeys), from the first frame of play
+  // Winnable: the keys of every frame of play (a KeySet each), from the first frame of play
   // to the frame that wins, and how the game ends when they are played.
   std::vector<uint8_t> route;
   RunResult result;
@@ -56,9 +56,20 @@ constexpr int ReachedColumns = 576;
 constexpr int ReachedRows = 108;
 constexpr int ReachedSquare = 10;
 
+// An estimate of the frames of play a state still needs before it wins, read from the play
+// state's globals (play/play_state.h), from 0 to 65535. It orders the search and nothing else:
+// whether a level is winnable never rests on it. The route found is a fastest one as long as
+// the estimate never says more than the frames the state truly needs.
+using FramesToGoEstimate = int32_t (*)();
+
+// The search's own estimate: the right-arrow frames the play state needs at least before it
+// wins (solve.cpp says why it never says too much).
+int32_t FramesToGoAtLeast();
+
 // Searches the level whose ground is `collisionMap`. Uses the play state's globals
 // (play/play_state.h) and leaves them as the last frame it ran left them.
-SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limits = {});
+SolveResult SolveLevel(const CollisionMap& collisionMap, const SolveLimits& limits = {},
+                       FramesToGoEstimate estimate = FramesToGoAtLeast);
 
 // The route as a run, made by the game's own recorder (runs/run_recorder.h) while the route's
 // keys are played by the rules once more from the start: the run `tessarun-replay --verify`
@@ -68,7 +79,7 @@ Run RouteRun(const CollisionMap& collisionMap, const std::vector<uint8_t>& route
 
 // The first frame of play, as a program that has just started reaches it: the Reset frame's
 // starting values, then the title frame whose Enter starts the game.
-void StartPlay();
+void StartFirstPlay();
 
 // The level x of the hero's centre now.
 int32_t HeroLevelX();

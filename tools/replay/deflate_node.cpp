@@ -16,7 +16,7 @@ EM_JS(char*, DeflateRawInNode, (const char* bytes, int size, int* outSize, char*
   try {
     const zlib = require('zlib');
     const input = HEAPU8.slice(bytes, bytes + size);
-    const output = zlib.deflateRawSync(input, {level: 9, windowBits: 15, memLevel: 9});
+    const output = zlib.deflateRawSync(input, {level : 9, windowBits : 15, memLevel : 9});
     const block = _malloc(Math.max(output.length, 1));
     HEAPU8.set(output, block);
     HEAP32[outSize >> 2] = output.length;

@@ -9,12 +9,11 @@
 // Exit status: the game's own when it ended by itself, 0 when the script ran out first, 1 when
 // the output cannot be written, 2 when the script cannot be read or the command line cannot be
 // used.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "files/whole_file.h"
 #include "tools/command_line.h"
 #include "tools/replay/replay.h"
 #include "tools/replay/run_link.h"
@@ -106,15 +105,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tessarun-replay: cannot read standard input\n");
       return 2;
     }
-  } else {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f || !ReadAll(f, text)) {
-      std::fprintf(stderr, "tessarun-replay: cannot read %s: %s\n", name.c_str(),
-                   std::strerror(errno));
-      if (f) std::fclose(f);
-      return 2;
-    }
-    std::fclose(f);
+  } else if (FileError unread; !ReadWholeFile(name, text, unread)) {
+    std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), unread.failure.c_str(),
+                 unread.reason.c_str());
+    return 2;
   }
 
   std::string error;

@@ -8,6 +8,8 @@
 #include "platform/headless/headless.h"
 #include "play/play_state.h"
 #include "shell/game.h"
+#include "shell/player_input.h"
+#include "stage/level_notice.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ class ScriptCursor {
  public:
   explicit ScriptCursor(const ReplayScript& script) : script_(script) {}
   bool AtEnd() const { return run_ >= script_.runs.size(); }
-  uint8_t Keys() const { return script_.runs[run_].keys; }
+  KeySet Keys() const { return script_.runs[run_].keys; }
   void Next() {
     if (++frameInRun_ >= script_.runs[run_].frames) {
       ++run_;
@@ -54,14 +56,15 @@ class ScriptCursor {
 
 }  // namespace
 
-void HoldReplayKeys(uint8_t keys) {
-  for (int i = 0; i < 6; ++i) headless::SetKeyDown(ReplayKeys[i].key, keys & (1u << i));
+void HoldReplayKeys(KeySet keys) {
+  for (const GameKey key : GameKeys) headless::SetKeyDown(PlatformKey(key), keys.Has(key));
 }
 
 ReplayResult RunReplay(const ReplayScript& script, std::FILE* out, const ReplayWatch& watch) {
   headless::Reset();
   headless::SetRecording(watch.recordDrawing);
   ClearPlayState();
+  SetLevelNotice("");  // a save refused in an earlier replay
   if (script.start) {
     RestorePlayState(*script.start);
     gameState = Reset;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "play/keys.h"
 #include "tools/replay/replay_script.h"
 
 // What became of a replay.
@@ -37,8 +38,8 @@ struct ReplayWatch {
   std::string tiledMap;
 };
 
-// Holds down on the headless backend exactly the keys given (bits of ReplayKeys).
-void HoldReplayKeys(uint8_t keys);
+// Holds down on the headless backend exactly the keys given.
+void HoldReplayKeys(KeySet keys);
 
 // Runs the game from the working directory as a program that has just started. Every replay
 // in one process starts from the same state.

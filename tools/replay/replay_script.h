@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "play/play_fields.h"
 #include "runs/key_line.h"
-#include "runs/play_record.h"
 
 struct ReplayScript {
-  // A run of frames with the same keys held: a bit per key of ReplayKeys.
+  // A run of frames with the same keys held.
   using Run = KeyRun;
   std::vector<Run> runs;
   // A run file (runs/run_file.h) is read as one, strictly, and the game starts from what the

@@ -3,8 +3,9 @@
 
 #include <cstdio>
 
+#include "files/whole_file.h"
+#include "runs/run_check.h"
 #include "runs/run_file.h"
-#include "runs/run_keeping.h"
 #include "tools/standard_output.h"
 
 std::string Base64Url(std::string_view bytes) {
@@ -37,9 +38,10 @@ bool RunLink(std::string_view runBytes, std::string& link, std::string& why) {
 }
 
 int RunLinkCommand(const char* name) {
-  std::string text, why;
-  if (!ReadWholeFile(name, text, why)) {
-    std::fprintf(stderr, "tessarun-replay: cannot read %s: %s\n", name, why.c_str());
+  std::string text;
+  FileError error;
+  if (!ReadWholeFile(name, text, error)) {
+    std::fprintf(stderr, "%s\n", UnreadableRunText(name, error).c_str());
     return 1;
   }
   // A link is for a friend to watch: one that cannot play is refused here, where its line and
@@ -49,7 +51,7 @@ int RunLinkCommand(const char* name) {
     std::fprintf(stderr, "%s\n", RunProblemText(name, problem).c_str());
     return 1;
   }
-  std::string link;
+  std::string link, why;
   if (!RunLink(text, link, why)) {
     std::fprintf(stderr, "tessarun-replay: cannot compress %s: %s\n", name, why.c_str());
     return 1;

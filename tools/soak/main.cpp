@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/quoted.h"
 #include "tools/command_line.h"
 #include "tools/soak/soak.h"
 
@@ -65,18 +66,20 @@ bool ReadCount(const char* text, int64_t& value) {
 }
 
 // The value of --seed or --progress, a whole number from 0 up; why not, when it is none.
-bool ReadCountOption(const char* value, int64_t& count, const char* option, std::string& why) {
+bool ReadCountOption(std::optional<std::string_view> value, int64_t& count, const char* option,
+                     std::string& why) {
   if (!value) {
     why = std::string(option) + " needs a number, e.g. " + option + " 7";
     return false;
   }
-  if (ReadCount(value, count)) return true;
-  why = std::string("bad ") + option + " '" + value + "': give a whole number from 0 up";
+  if (ReadCount(value->data(), count)) return true;
+  why = std::string("bad ") + option + " " + Quoted(*value) + ": give a whole number from 0 up";
   return false;
 }
 
 void PrintProgress(const SoakReport& report) {
-  std::fprintf(stderr, "%" PRId64 " frames, %" PRId64 " games, %.0f frames/s, peak RSS %" PRId64
+  std::fprintf(stderr,
+               "%" PRId64 " frames, %" PRId64 " games, %.0f frames/s, peak RSS %" PRId64
                " KiB, heap in use %" PRId64 " KiB\n",
                report.frames, report.games, report.frames / report.seconds, report.peakKiB,
                report.heapKiB);
@@ -92,7 +95,7 @@ int main(int argc, char** argv) {
   // The last of an option given twice stands.
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
-    const char* value = nullptr;
+    std::optional<std::string_view> value;
     std::string why;
     if (ReadOptionValue(argc, argv, index, "--seed", value)) {
       if (!ReadCountOption(value, seed, "--seed", why)) return Refuse(Soak, why);
@@ -102,7 +105,7 @@ int main(int argc, char** argv) {
       options.progress = PrintProgress;
     } else if (ReadOptionValue(argc, argv, index, "--keys", value)) {
       if (!value) return Refuse(Soak, "--keys needs a FILE to write the keys to");
-      keysFile = value;
+      keysFile = value->data();
     } else if (!framesText && !IsOption(argument)) {
       framesText = argv[index];
     } else {
@@ -111,8 +114,8 @@ int main(int argc, char** argv) {
   }
   if (!framesText) return Refuse(Soak, "no FRAMES: give how many frames to play, e.g. 100000");
   if (!ReadCount(framesText, options.frames) || options.frames == 0)
-    return Refuse(Soak, "bad FRAMES '" + std::string(framesText) +
-                            "': give a whole number of frames from 1 up");
+    return Refuse(Soak,
+                  "bad FRAMES " + Quoted(framesText) + ": give a whole number of frames from 1 up");
   options.seed = static_cast<uint64_t>(seed);
   if (keysFile) {
     options.keysOut = std::fopen(keysFile, "w");
@@ -142,7 +145,8 @@ int main(int argc, char** argv) {
                 r.heapKiBAfterFirstGame, r.heapKiB);
   } else
     std::printf("peak RSS at the end %" PRId64 " KiB, heap in use %" PRId64
-                " KiB (no game ended)\n", r.peakKiB, r.heapKiB);
+                " KiB (no game ended)\n",
+                r.peakKiB, r.heapKiB);
   if (!r.violation.empty()) {
     std::printf("VIOLATION at frame %" PRId64 ": %s\n", r.violationFrame, r.violation.c_str());
     return 1;

@@ -22,7 +22,7 @@ bool SplitMix64::Chance(double probability) {
 namespace {
 
 // How a screen is played: the chance of each key being held in a run (in the order of
-// ReplayKeys: Enter Space Escape Left Right B) and the longest run.
+// GameKeys: Enter Space Escape Left Right B) and the longest run.
 struct Profile {
   double chance[6];
   int64_t longestRun;
@@ -40,9 +40,12 @@ constexpr Profile Resetting = {{0.2, 0.2, 0.0, 0.2, 0.2, 0.2}, 1};
 
 const Profile& ProfileOf(int32_t gameState) {
   switch (gameState) {
-    case Play: return Playing;
-    case Reset: return Resetting;
-    default: return Menu;
+    case Play:
+      return Playing;
+    case Reset:
+      return Resetting;
+    default:
+      return Menu;
   }
 }
 
@@ -50,9 +53,9 @@ const Profile& ProfileOf(int32_t gameState) {
 
 void RandomKeys::StartRun(int32_t gameState) {
   const Profile& profile = ProfileOf(gameState);
-  keys_ = 0;
-  for (int i = 0; i < 6; ++i)
-    if (random_.Chance(profile.chance[i])) keys_ |= static_cast<uint8_t>(1u << i);
+  keys_ = {};
+  for (int i = 0; i < GameKeyCount; ++i)
+    if (random_.Chance(profile.chance[i])) keys_ = keys_.With(GameKeys[i]);
   framesLeft_ = 1 + static_cast<int64_t>(random_.Below(static_cast<uint64_t>(profile.longestRun)));
   screen_ = gameState;
 }
@@ -61,8 +64,8 @@ void RandomKeys::StartRun(int32_t gameState) {
 // enemy loses hit points frame after frame. Walking by, it touches for one frame only, and
 // random runs alone would hardly ever lose a game by contact.
 void RandomKeys::StandStill() {
-  constexpr uint8_t Left = 1u << 3, Right = 1u << 4, Space = 1u << 1;
-  keys_ = Left | Right | (random_.Chance(0.5) ? Space : 0);
+  keys_ = {GameKey::Left, GameKey::Right};
+  if (random_.Chance(0.5)) keys_ = keys_.With(GameKey::Space);
   framesLeft_ = 5 + static_cast<int64_t>(random_.Below(16));  // five frames of contact lose
 }
 
@@ -70,12 +73,12 @@ void RandomKeys::StandStill() {
 // every game in the first pit and never see the rest of the level, the enemy or the goal. At
 // the end of the ground the player mostly jumps, running on, as a player would.
 void RandomKeys::JumpTheGap() {
-  constexpr uint8_t Right = 1u << 4, B = 1u << 5, Space = 1u << 1;
-  keys_ = Right | B | (random_.Chance(0.3) ? Space : 0);
+  keys_ = {GameKey::Right, GameKey::B};
+  if (random_.Chance(0.3)) keys_ = keys_.With(GameKey::Space);
   framesLeft_ = 20 + static_cast<int64_t>(random_.Below(10));  // most of the jump
 }
 
-uint8_t RandomKeys::Next(int32_t gameState, bool atEnemy, bool atEdge) {
+KeySet RandomKeys::Next(int32_t gameState, bool atEnemy, bool atEdge) {
   if (framesLeft_ == 0 || gameState != screen_) StartRun(gameState);
   if (gameState == Play && atEnemy && !wasAtEnemy_ && random_.Chance(0.5)) StandStill();
   if (gameState == Play && atEdge && !wasAtEdge_ && random_.Chance(0.9)) JumpTheGap();

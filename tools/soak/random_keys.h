@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "play/keys.h"
+
 // SplitMix64: small, fast and the same on every compiler and library, so that a seed gives the
 // same keys everywhere (the standard library's distributions do not promise that).
 class SplitMix64 {
@@ -20,7 +22,7 @@ class SplitMix64 {
   uint64_t state_;
 };
 
-// Chooses the keys held in each frame. Keys are bits as in a replay script (ReplayKeys).
+// Chooses the keys held in each frame.
 class RandomKeys {
  public:
   explicit RandomKeys(uint64_t seed) : random_(seed) {}
@@ -29,7 +31,7 @@ class RandomKeys {
   // it stands at the end of its ground, a step from falling. A run of keys ends early when the
   // screen changes. Escape is never held when gameState is Reset: the Escape check that may
   // come next would end the program.
-  uint8_t Next(int32_t gameState, bool atEnemy, bool atEdge);
+  KeySet Next(int32_t gameState, bool atEnemy, bool atEdge);
 
  private:
   void StartRun(int32_t gameState);
@@ -37,7 +39,7 @@ class RandomKeys {
   void JumpTheGap();
 
   SplitMix64 random_;
-  uint8_t keys_ = 0;
+  KeySet keys_;
   int64_t framesLeft_ = 0;
   int32_t screen_ = -1;
   bool wasAtEnemy_ = false;

@@ -20,7 +20,7 @@ class ScriptWriter {
  public:
   explicit ScriptWriter(std::FILE* out) : out_(out) {}
   ~ScriptWriter() { Flush(); }
-  void Add(uint8_t keys) {
+  void Add(KeySet keys) {
     if (!out_) return;
     if (count_ > 0 && keys != keys_) Flush();
     keys_ = keys;
@@ -30,14 +30,14 @@ class ScriptWriter {
  private:
   void Flush() {
     if (!out_ || count_ == 0) return;
-    std::string line = ReplayKeyNames(keys_);
+    std::string line = KeyNames(keys_);
     if (count_ > 1) line += " *" + std::to_string(count_);
     std::fprintf(out_, "%s\n", line.c_str());
     count_ = 0;
   }
 
   std::FILE* out_;
-  uint8_t keys_ = 0;
+  KeySet keys_;
   int64_t count_ = 0;
 };
 
@@ -48,9 +48,11 @@ class Ground {
  public:
   Ground() {
     try {
-      const LevelNumbers level = LoadLevelFile("collision.csv", 1);
+      const LevelNumbers level =
+          LoadLevelFile(CollisionLevelFile.name, CollisionLevelFile.maxValue);
       for (int column = 0; column < LevelColumns; ++column)
-        for (int row = 0; row < LevelRows; ++row) solid_[column][row] = level.cell[column][row] == 1;
+        for (int row = 0; row < LevelRows; ++row)
+          solid_[column][row] = level.cell[column][row] == 1;
     } catch (const LevelFileError&) {
     }
   }
@@ -92,7 +94,7 @@ SoakReport RunSoak(const SoakOptions& options) {
     // where their pictures overlap.
     const bool atEnemy = playerX == enemyX + 10 && playerY > enemyY - 80 && playerY < enemyY + 80;
     const bool atEdge = gameState == Play && ground.PlayerAtEdge();
-    const uint8_t held = keys.Next(gameState, atEnemy, atEdge);
+    const KeySet held = keys.Next(gameState, atEnemy, atEdge);
     HoldReplayKeys(held);
     script.Add(held);
   };
@@ -153,8 +155,8 @@ SoakReport RunSoak(const SoakOptions& options) {
   report.heapKiB = HeapInUseKiB();
   // The soak never holds Escape at the Escape check, so the game ends only when it is closed.
   if (report.violation.empty() && (report.exitCode != 0 || report.frames < options.frames)) {
-    report.violation = "the game ended by itself, with exit status " +
-                       std::to_string(report.exitCode);
+    report.violation =
+        "the game ended by itself, with exit status " + std::to_string(report.exitCode);
     report.violationFrame = report.frames;
   }
   return report;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/headless/picture_file.h"
-#include "platform/pixels/playback.h"
 
 namespace {
 
@@ -25,6 +24,7 @@ struct Backend {
   std::vector<std::string> sounds;  // handle n is sounds[n - 1]
   bool keys[256] = {};
   bool windowClosed = false;
+  bool windowActive = true;
   std::string failInitReason;
   std::string initError;
   std::string lastErrorMessage;
@@ -100,10 +100,9 @@ int EndPlatform() {
 }
 
 // Tests and replays name their files themselves.
-const char* ExecutableFolder() { return ""; }
-const char* InstalledFilesFolder() { return ""; }
 // Tests and replays keep no runs of their own.
 const char* RunsFolder() { return ""; }
+void RefreshRunsFolder() {}
 void RunsFolderWritten() {}
 
 // No window: stderr only, and what a message box would have shown is kept for tests.
@@ -154,7 +153,6 @@ int LoadSound(const char* path, int) {
 }
 
 int PlaySoundOnce(int sound) {
-  if (tessarun::playback::Silent()) return 0;
   if (!ValidSound(sound)) return -1;
   if (backend.recording)
     backend.soundEvents.push_back({headless::SoundEvent::Play, sound, backend.presentedFrames});
@@ -171,21 +169,19 @@ int StopSound(int sound) {
 // --- Window and frames ---
 
 int PumpMessages() {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within(playback->beforeFrame);
   EndFrameIfPresented();
   if (backend.pumpHook) backend.pumpHook();
   return backend.windowClosed ? -1 : 0;
 }
 
+int WindowIsActive() { return backend.windowActive ? 1 : 0; }
+
 int ClearScreen() {
-  if (tessarun::playback::Unseen()) return 0;
   if (backend.recording) Record({.kind = headless::DrawCall::Clear});
   return 0;
 }
 
 int DrawImage(int x, int y, int image, int transparent) {
-  if (tessarun::playback::Unseen()) return 0;
   if (backend.recording)
     Record({.kind = headless::DrawCall::Image,
             .x1 = x,
@@ -196,7 +192,6 @@ int DrawImage(int x, int y, int image, int transparent) {
 }
 
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
-  if (tessarun::playback::Unseen()) return 0;
   if (backend.recording)
     Record({.kind = headless::DrawCall::Stretched,
             .x1 = x1,
@@ -210,7 +205,6 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparen
 
 int DrawImageScaled(int x, int y, double scale, double angle, int image, int transparent,
                     int mirror) {
-  if (tessarun::playback::Unseen()) return 0;
   if (backend.recording)
     Record({.kind = headless::DrawCall::Scaled,
             .x1 = x,
@@ -224,8 +218,6 @@ int DrawImageScaled(int x, int y, double scale, double angle, int image, int tra
 }
 
 int PresentFrame() {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within(playback->present);
   ++backend.presentedFrames;
   backend.frameEnded = true;
   if (backend.recording) {
@@ -244,7 +236,6 @@ int SetTextSize(int pixels) {
 }
 
 int DrawText(int x, int y, const char* text, Color color) {
-  if (tessarun::playback::Unseen()) return 0;
   if (backend.recording)
     Record({.kind = headless::DrawCall::Text,
             .x1 = x,
@@ -256,7 +247,6 @@ int DrawText(int x, int y, const char* text, Color color) {
 }
 
 int DrawTextFormat(int x, int y, Color color, const char* format, int value) {
-  if (tessarun::playback::Unseen()) return 0;
   if (!backend.recording) return 0;
   char line[256];
   std::snprintf(line, sizeof line, format, value);
@@ -265,15 +255,9 @@ int DrawTextFormat(int x, int y, Color color, const char* format, int value) {
 
 // --- Keys and time ---
 
-int IsKeyDown(int key) {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within([&] { return playback->keyDown(key); });
-  return key >= 0 && key < 256 && backend.keys[key] ? 1 : 0;
-}
+int IsKeyDown(int key) { return key >= 0 && key < 256 && backend.keys[key] ? 1 : 0; }
 
 int GetMillis() {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within(playback->millis);
   // One refresh of a 60 Hz display per presented frame, plus what was waited; wraps like the
   // real clock, past 2^31 - 1 back to 0.
   int64_t millis =
@@ -282,8 +266,6 @@ int GetMillis() {
 }
 
 int WaitMillis(int milliseconds) {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within([&] { return playback->wait(milliseconds); });
   EndFrameIfPresented();
   if (backend.windowClosed) return -1;
   if (backend.recording) backend.waits.push_back({milliseconds, backend.presentedFrames});
@@ -306,6 +288,7 @@ void ReleaseAllKeys() {
 }
 
 void CloseWindow() { backend.windowClosed = true; }
+void SetWindowActive(bool active) { backend.windowActive = active; }
 void FailNextInit(const char* reason) { backend.failInitReason = reason; }
 const std::string& LastErrorMessage() { return backend.lastErrorMessage; }
 const std::string& LastErrorBoxText() { return backend.lastErrorBoxText; }

@@ -24,6 +24,9 @@ void ReleaseAllKeys();
 // --- The window ---
 // From now on PumpMessages and WaitMillis report the window closed.
 void CloseWindow();
+// The window active (as at start), or not: then WindowIsActive says so, and PumpMessages still
+// returns at once, as the desktop's does when a save wakes it; hooks say when it is active again.
+void SetWindowActive(bool active);
 // The next InitPlatform fails with this reason.
 void FailNextInit(const char* reason);
 // The text of the last ShowErrorMessage ("" if none), and what its message box would show.
@@ -44,9 +47,9 @@ const CommandLineText& LastCommandLineText();
 // screen's resetView). The hook may change the keys or close the window; a closed window is
 // seen by the call that ran the hook.
 void SetFrameEndHook(std::function<void()> hook);
-// Called at every PumpMessages, after the frame end hook: where a player's keys reach the game
-// (or a watched run's playback, which pumps while it stands still too). The hook may change the
-// keys or close the window.
+// Called at every PumpMessages, after the frame end hook: where a player's keys reach the game,
+// and the keys that steer a watched run (which pumps while it stands still too). The hook may
+// change the keys or close the window.
 void SetPumpHook(std::function<void()> hook);
 int64_t PresentedFrames();
 // The clock's value when the backend starts.

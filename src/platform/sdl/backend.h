@@ -88,6 +88,9 @@ void LowerThisThreadsPriority();
 bool MayHaveGpu();
 // Whether there is a window system to show a message box on (Linux: an X or Wayland display).
 bool HasWindowSystem();
+// While on, a process forked by the game (SDL's message box on X, which shows it from a process
+// of its own) ends when the game's does, however that ends.
+void ForkedProcessesEndWithThisOne(bool on);
 // Whether what the program writes to stdout (or, with standardError, to stderr) reaches anyone:
 // a terminal, a file, a pipe. Where it does not, the command line's text goes to a message box.
 bool OutputReachesSomeone(bool standardError);

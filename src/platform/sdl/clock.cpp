@@ -1,5 +1,4 @@
 // The game's millisecond clock, on the backend's monotonic clock (system_*.cpp).
-#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 
@@ -9,8 +8,6 @@ const int64_t startTime = tessarun::sdl::NowNanoseconds();
 }  // namespace
 
 int GetMillis() {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within(playback->millis);
   // 1 at start rather than 0, and 2^31 - 1 wraps to 0 after about 24 days: never negative.
   const int64_t millis = (tessarun::sdl::NowNanoseconds() - startTime) / 1'000'000 + 1;
   return static_cast<int>(millis % (int64_t{1} << 31));

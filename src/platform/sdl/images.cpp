@@ -22,7 +22,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/pixels/playback.h"
 #include "platform/pixels/png_file.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
@@ -162,8 +161,7 @@ int LoadImageFrames(const char* path, int count, int across, int down, int frame
   const SheetFuture sheet = SheetOf(path, stamp);
   int width, height;
   if (!SheetSize(path, sheet, width, height)) return -1;
-  const int64_t frames =
-      FramesThatFit(width, height, count, across, down, frameWidth, frameHeight);
+  const int64_t frames = FramesThatFit(width, height, count, across, down, frameWidth, frameHeight);
   if (frames == 0) return -2;
   // One job cuts every frame; each handle waits only for its own.
   auto made = std::make_shared<std::vector<PicturePromise>>(static_cast<size_t>(frames));
@@ -181,7 +179,6 @@ int LoadImageFrames(const char* path, int count, int across, int down, int frame
 }
 
 int DrawImage(int x, int y, int image, int transparent) {
-  if (tessarun::playback::Unseen()) return 0;
   const Picture* picture = images.pictures.Find(image);
   if (!picture) return -1;
   FrameCanvas().Draw(*picture, x, y, transparent != 0);
@@ -189,7 +186,6 @@ int DrawImage(int x, int y, int image, int transparent) {
 }
 
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
-  if (tessarun::playback::Unseen()) return 0;
   const Picture* picture = images.pictures.Find(image);
   if (!picture) return -1;
   FrameCanvas().DrawStretched(*picture, x1, y1, x2, y2, transparent != 0);
@@ -198,7 +194,6 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparen
 
 int DrawImageScaled(int x, int y, double scale, double angle, int image, int transparent,
                     int mirror) {
-  if (tessarun::playback::Unseen()) return 0;
   const Picture* picture = images.pictures.Find(image);
   if (!picture) return -1;
   FrameCanvas().DrawScaled(*picture, x, y, scale, angle, transparent != 0, mirror != 0);

@@ -9,7 +9,6 @@
 //
 // F11 and Alt+Enter switch fullscreen on and off, and belong to the window, not the game: the
 // Enter of an Alt+Enter is not seen as held until it has been let go, so it never starts a game.
-#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/gamepad.h"
@@ -75,8 +74,6 @@ void HandleKey(const SDL_KeyboardEvent& key) {
 
 // SDL's key and pad states are brought up to date by the event pumping of PumpMessages.
 int IsKeyDown(int key) {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within([&] { return playback->keyDown(key); });
   if (!tessarun::sdl::Window()) return 0;
   for (const KeyName& name : Keys)
     if (name.directInput == key) return KeyboardHolds(name) || tessarun::sdl::GamepadHoldsKey(key);

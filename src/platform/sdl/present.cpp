@@ -19,7 +19,6 @@
 
 #include "platform/pixels/frame_pacer.h"
 #include "platform/pixels/frame_scaler.h"
-#include "platform/pixels/playback.h"
 #include "platform/pixels/window_fit.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
@@ -102,8 +101,8 @@ int GpuRendererIndex() {
 void ChoosePath() {
   const int index = GpuRendererIndex();
   if (index >= 0) {
-    presenter.renderer = SDL_CreateRenderer(
-        presenter.window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    presenter.renderer = SDL_CreateRenderer(presenter.window, index,
+                                            SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   }
   bool vsync = false;
   if (presenter.renderer) {
@@ -205,9 +204,9 @@ bool SetUpSurface() {
 // The GPU scales: the renderer's logical size keeps the frame's shape, with black bars.
 bool SetUpTexture() {
   if (presenter.texture) SDL_DestroyTexture(presenter.texture);
-  presenter.texture = SDL_CreateTexture(presenter.renderer, SDL_PIXELFORMAT_RGB888,
-                                        SDL_TEXTUREACCESS_STREAMING, presenter.width,
-                                        presenter.height);
+  presenter.texture =
+      SDL_CreateTexture(presenter.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                        presenter.width, presenter.height);
   if (!presenter.texture) return false;
   SDL_SetTextureScaleMode(presenter.texture, SDL_ScaleModeLinear);
   SDL_RenderSetLogicalSize(presenter.renderer, presenter.width, presenter.height);
@@ -303,14 +302,11 @@ void SetDrawOnly(bool on) { presenter.drawOnly = on; }
 using namespace tessarun::sdl;
 
 int ClearScreen() {
-  if (tessarun::playback::Unseen()) return 0;
   presenter.canvas.Clear();
   return 0;
 }
 
 int PresentFrame() {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within(playback->present);
   if (!presenter.window) return -1;
   presenter.times.presentEntered = NowNanoseconds();
   presenter.canvas.Finish();

@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
 
@@ -81,8 +80,7 @@ void Play(int handle, const Sound& played) {
 // Takes the decoded chunk once it is there; with `wait`, waits for it.
 void Settle(Sound& each, bool wait) {
   if (each.decoded) return;
-  if (!wait && each.decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-    return;
+  if (!wait && each.decoding.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   each.chunk = each.decoding.get();
   each.decoder.join();
   each.decoded = true;
@@ -177,7 +175,6 @@ int LoadSound(const char* path, int maxPlays) {
 }
 
 int PlaySoundOnce(int handle) {
-  if (tessarun::playback::Silent()) return 0;
   Sound* played = Find(handle);
   if (!played) return -1;
   Settle(*played, false);

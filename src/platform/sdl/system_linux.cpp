@@ -1,14 +1,18 @@
 // What the SDL backend asks of Linux beyond SDL: the monotonic clock and a sleep to an absolute
 // time on it, the priority of the decoding threads, whether a GPU may be there, mapping fresh
-// pages at once, the font, through fontconfig, where the program's output goes and where an
-// install puts the game's files. system_windows.cpp answers the same on Windows.
+// pages at once, the font, through fontconfig, where the program's output goes, where an
+// install puts the game's files, and a message box's process ending with the game's.
+// system_windows.cpp answers the same on Windows.
 #include <fontconfig/fontconfig.h>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 
@@ -49,6 +53,30 @@ bool MayHaveGpu() {
   for (const char* device : {"/dev/dri/renderD128", "/dev/dri/card0", "/dev/nvidia0"})
     if (access(device, F_OK) == 0) return true;
   return false;
+}
+
+// SDL shows a message box on X from a process of its own, forked from the game's, which waits
+// for it. Forked meanwhile, that process is made to end with the game's (a signal that ends the
+// game would otherwise leave the box up, and the game's window with it, through the connection to
+// the X server it shares); the first thing it does, in the fork's own handler, before SDL's code
+// goes on.
+namespace {
+volatile std::sig_atomic_t tieForked = 0;
+pid_t forkedFrom = 0;
+
+void BeforeFork() { forkedFrom = getpid(); }
+
+void InForkedProcess() {
+  if (!tieForked) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The game may have ended before the tie was made.
+  if (getppid() != forkedFrom) _exit(1);
+}
+}  // namespace
+
+void ForkedProcessesEndWithThisOne(bool on) {
+  static const bool registered = pthread_atfork(BeforeFork, nullptr, InForkedProcess) == 0;
+  tieForked = on && registered;
 }
 
 bool HasWindowSystem() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
@@ -125,10 +153,6 @@ FontFile FindFontFile() {
 
 }  // namespace tessarun::sdl
 
-// An install puts the programs in PREFIX/bin and the game's files in PREFIX/share/tessarun
-// (cmake/install.cmake, the Debian package), so a moved tree still finds them.
-const char* InstalledFilesFolder() { return "../share/tessarun"; }
-
 // The XDG base directories: $XDG_DATA_HOME when it is an absolute path (a relative one is to be
 // ignored), else ~/.local/share.
 const char* RunsFolder() {
@@ -142,5 +166,7 @@ const char* RunsFolder() {
   return folder.c_str();
 }
 
-// A run renamed into the folder is on the disk already.
+// The folder is on the disk: what anyone kept there is read from it, and a run renamed into it
+// is there already.
+void RefreshRunsFolder() {}
 void RunsFolderWritten() {}

@@ -105,9 +105,9 @@ bool FirstAdapterIsHardware() {
       constexpr UINT MicrosoftVendor = 0x1414;
       constexpr UINT BasicRenderDriver = 0x8C;
       if (SUCCEEDED(adapter->GetDesc1(&description)))
-        hardware = !(description.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) &&
-                   !(description.VendorId == MicrosoftVendor &&
-                     description.DeviceId == BasicRenderDriver);
+        hardware =
+            !(description.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) &&
+            !(description.VendorId == MicrosoftVendor && description.DeviceId == BasicRenderDriver);
       adapter->Release();
     }
     factory->Release();
@@ -137,7 +137,9 @@ void SleepUntilNanoseconds(int64_t time) {
 }
 
 // As on Linux: the decoders take what the game and the window system leave at start-up.
-void LowerThisThreadsPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); }
+void LowerThisThreadsPriority() {
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+}
 
 bool MayHaveGpu() {
   static const bool gpu = !UnderWine() && FirstAdapterIsHardware();
@@ -145,6 +147,9 @@ bool MayHaveGpu() {
 }
 
 // Every Windows desktop can show a message box.
+// Windows shows a message box in the game's own process: there is nothing to tie.
+void ForkedProcessesEndWithThisOne(bool) {}
+
 bool HasWindowSystem() { return true; }
 
 // The game is a GUI program, so Windows gives it no console of its own, and GetConsoleWindow
@@ -179,10 +184,6 @@ FontFile FindFontFile() {
 
 }  // namespace tessarun::sdl
 
-// The player's folder holds the programs and the game's files side by side, wherever it was
-// unzipped: there is no other place an install puts them.
-const char* InstalledFilesFolder() { return ""; }
-
 // The player's roaming application data, where Windows programs keep what a player makes.
 const char* RunsFolder() {
   static const std::string folder = [] {
@@ -194,5 +195,7 @@ const char* RunsFolder() {
   return folder.c_str();
 }
 
-// A run renamed into the folder is on the disk already.
+// The folder is on the disk: what anyone kept there is read from it, and a run renamed into it
+// is there already.
+void RefreshRunsFolder() {}
 void RunsFolderWritten() {}

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixels/playback.h"
 #include "platform/pixels/text_lines.h"
 #include "platform/platform.h"
 #include "platform/sdl/backend.h"
@@ -103,16 +102,13 @@ int SetTextSize(int pixels) {
 }
 
 int DrawText(int x, int y, const char* line, Color color) {
-  if (tessarun::playback::Unseen()) return 0;
   if (!line) return -1;
   if (!FontOfSize(text.size)) return -1;
-  if (const Picture* picture = CachedLine(line, color))
-    FrameCanvas().Draw(*picture, x, y, true);
+  if (const Picture* picture = CachedLine(line, color)) FrameCanvas().Draw(*picture, x, y, true);
   return 0;
 }
 
 int DrawTextFormat(int x, int y, Color color, const char* format, int value) {
-  if (tessarun::playback::Unseen()) return 0;
   if (!format) return -1;
   char line[256];
   FormatLine(line, format, value);

@@ -9,6 +9,7 @@
 // placed once before (as if it had none) and again after, when they turn out to need room.
 // The player can resize it, maximise it and make it fullscreen; present.cpp shows the drawing
 // area whole in whatever size it has.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,11 +237,27 @@ int EndPlatform() {
 }
 
 // A message box is titled as the window is; SDL shows one before SDL_Init and without a window.
+//
+// Once SDL has started, SIGINT and SIGTERM only queue a quit event, which the box's own event
+// loop never reads: a box left up would outlive every `timeout`, `kill` and Ctrl+C. While it is
+// up they end the program as they end any other, by the signal (a shell's status 128 + its
+// number), the box with it; a signal its starter made the program ignore stays ignored. SIGHUP,
+// which SDL leaves alone, does so anyway.
 static void ShowMessageBox(Uint32 kind, const char* text) {
   const char* title = !state.title.empty()           ? state.title.c_str()
                       : kind == SDL_MESSAGEBOX_ERROR ? "Error"
                                                      : "";
+  const int signals[] = {SIGINT, SIGTERM};
+  void (*handlers[2])(int);
+  for (int i = 0; i < 2; ++i) {
+    handlers[i] = std::signal(signals[i], SIG_DFL);
+    if (handlers[i] == SIG_IGN) std::signal(signals[i], SIG_IGN);
+  }
+  ForkedProcessesEndWithThisOne(true);
   SDL_ShowSimpleMessageBox(kind, title, text, state.window);
+  ForkedProcessesEndWithThisOne(false);
+  for (int i = 0; i < 2; ++i)
+    if (handlers[i] != SIG_ERR) std::signal(signals[i], handlers[i]);
 }
 
 void ShowErrorMessage(const char* text, const char* boxText) {

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 
 namespace {
@@ -11,8 +10,6 @@ const double startTime = emscripten_get_now();
 }  // namespace
 
 int GetMillis() {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within(playback->millis);
   // 1 at start, never zero; wraps past 2^31 - 1 back to 0 like the desktop clock.
   const int64_t millis = static_cast<int64_t>(emscripten_get_now() - startTime) + 1;
   return static_cast<int>(millis % (int64_t{1} << 31));

@@ -9,7 +9,6 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/web/backend.h"
 
@@ -28,8 +27,8 @@ EM_JS(int, PageHiddenNow, (), { return document.hidden ? 1 : 0; });
 
 EM_ASYNC_JS(void, WaitUntilShown, (), {
   if (!document.hidden) return;
-  await new Promise(resolve => {
-    const shown = () => {
+  await new Promise(resolve = > {
+    const shown = () = > {
       if (document.hidden) return;
       document.removeEventListener('visibilitychange', shown);
       resolve();
@@ -52,8 +51,6 @@ void StopEvents() { emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, 
 using namespace tessarun::web;
 
 int PumpMessages() {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within(playback->beforeFrame);
   if (hidden) {
     WaitUntilShown();
     hidden = false;
@@ -63,9 +60,10 @@ int PumpMessages() {
   return 0;
 }
 
+// The page watches no files, so PumpMessages waits until the page is shown again.
+int WindowIsActive() { return hidden ? 0 : 1; }
+
 int WaitMillis(int milliseconds) {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within([&] { return playback->wait(milliseconds); });
   // Pictures not yet decoded are decoded in the time the game waits anyway.
   const double end = emscripten_get_now() + (milliseconds > 0 ? milliseconds : 0);
   DecodeNextPicture();

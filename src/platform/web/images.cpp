@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/web/backend.h"
 
@@ -148,7 +147,6 @@ int LoadImageFrames(const char* path, int count, int across, int down, int frame
 }
 
 int DrawImage(int x, int y, int image, int transparent) {
-  if (tessarun::playback::Unseen()) return 0;
   const Picture* picture = Drawn(image);
   if (!picture) return -1;
   if (DrawingAtHalfSize())
@@ -159,12 +157,11 @@ int DrawImage(int x, int y, int image, int transparent) {
 }
 
 int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparent) {
-  if (tessarun::playback::Unseen()) return 0;
   const Picture* picture = Drawn(image);
   if (!picture) return -1;
   if (DrawingAtHalfSize())
-    FrameCanvas().DrawStretched(HalfSizeOf(image, *picture), Half(x1), Half(y1), Half(x2),
-                                Half(y2), transparent != 0);
+    FrameCanvas().DrawStretched(HalfSizeOf(image, *picture), Half(x1), Half(y1), Half(x2), Half(y2),
+                                transparent != 0);
   else
     FrameCanvas().DrawStretched(*picture, x1, y1, x2, y2, transparent != 0);
   return 0;
@@ -174,7 +171,6 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparen
 // pictures drawn twice their size, so they come out pixel for pixel.
 int DrawImageScaled(int x, int y, double scale, double angle, int image, int transparent,
                     int mirror) {
-  if (tessarun::playback::Unseen()) return 0;
   const Picture* picture = Drawn(image);
   if (!picture) return -1;
   if (DrawingAtHalfSize())

@@ -5,6 +5,8 @@
 //
 // The game's keys and F11 are kept from the browser (no page scrolling on Space or the arrows,
 // no browser fullscreen on F11); every other key, Ctrl+R or F5 among them, still reaches it.
+// While one of the page's controls has the focus (reached with Tab: a button, the shared link),
+// the keys are the control's: Enter and Space press it, and the game sees none of them go down.
 //
 // A finger on the page's touch controls (touch.cpp) or a gamepad (gamepad.cpp) may hold the same
 // keys: a key is down while any of them holds it, as on the desktop.
@@ -13,7 +15,6 @@
 
 #include <cstring>
 
-#include "platform/pixels/playback.h"
 #include "platform/platform.h"
 #include "platform/web/backend.h"
 
@@ -42,6 +43,12 @@ EM_JS(void, ToggleFullscreen, (), {
   if (Module['toggleFullscreen']) Module['toggleFullscreen']();
 });
 
+// The game has the keys while the focus is on it (the canvas "game") or on nothing.
+EM_JS(int, PageControlFocused, (), {
+  const focused = document.activeElement;
+  return focused && focused != document.body && focused.id != 'game' ? 1 : 0;
+});
+
 EM_BOOL KeyChanged(int type, const EmscriptenKeyboardEvent* event, void*) {
   const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
   if (std::strcmp(event->code, "F11") == 0) {
@@ -51,8 +58,10 @@ EM_BOOL KeyChanged(int type, const EmscriptenKeyboardEvent* event, void*) {
   }
   for (int i = 0; i < KeyCount; ++i) {
     if (std::strcmp(event->code, Keys[i].code) != 0) continue;
-    held[i] = down;
-    return EM_TRUE;
+    // A key let go counts whatever has the focus, so that none sticks.
+    const bool controls = PageControlFocused() != 0;
+    held[i] = down && !controls;
+    return controls ? EM_FALSE : EM_TRUE;
   }
   return EM_FALSE;
 }
@@ -85,8 +94,6 @@ void StopKeyboard() {
 using namespace tessarun::web;
 
 int IsKeyDown(int key) {
-  if (const Playback* playback = tessarun::playback::Steering())
-    return tessarun::playback::Within([&] { return playback->keyDown(key); });
   for (int i = 0; i < KeyCount; ++i)
     if (Keys[i].directInput == key && held[i]) return 1;
   return TouchHoldsKey(key) || GamepadHoldsKey(key) ? 1 : 0;

@@ -1,8 +1,9 @@
 // The runs folder in the browser: /runs in the page's file system, kept in the page's own
 // storage (IndexedDB, through emscripten's IDBFS) so that last.run and the best run are there
-// on the next visit. It is loaded before main starts (runs_folder.js), stored after each game
-// that wrote into it, and the page is told which runs it holds (Module.onRunsKept), for its
-// buttons that save them as files and share the last one.
+// on the next visit. It is loaded before main starts, loaded again before each game is kept
+// (another tab of the page may have kept runs since), its files written stored after it, each
+// on its own (runs_folder.js), and the page is told which runs it holds (Module.onRunsKept),
+// for its buttons that save them as files and share the last one.
 #include <emscripten/emscripten.h>
 
 #include "platform/platform.h"
@@ -38,10 +39,18 @@ EM_JS(void, TellPageTheRuns, (const char* folder, int afterGame), {
   Module['onRunsKept']({last: file('last.run'), best: bests.length ? bests[0] : null}, afterGame !== 0);
 });
 
+// A few milliseconds, between the frames of the end of a game.
+EM_ASYNC_JS(void, LoadRunsFolder, (), {
+  await new Promise(resolve => runsStorage.load(error => {
+    if (error) console.warn("Tessarun: the runs kept in the page's storage cannot be read: " + (error.message || error));
+    resolve();
+  }));
+});
+
 // Stored without waiting: the game goes on at once. One store at a time: a game ends seconds
 // after the one before, long after its store.
 EM_JS(void, StoreRunsFolder, (), {
-  FS.syncfs(false, error => {
+  runsStorage.store(error => {
     if (error) console.warn("Tessarun: the runs cannot be kept in the page's storage: " + (error.message || error));
   });
 });
@@ -53,6 +62,8 @@ void StartRunsFolder() { TellPageTheRuns(Folder, 0); }
 }  // namespace tessarun::web
 
 const char* RunsFolder() { return tessarun::web::Folder; }
+
+void RefreshRunsFolder() { tessarun::web::LoadRunsFolder(); }
 
 void RunsFolderWritten() {
   tessarun::web::StoreRunsFolder();

@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/pixels/playback.h"
 #include "platform/pixels/text_lines.h"
 #include "platform/platform.h"
 #include "platform/web/backend.h"
@@ -105,7 +104,6 @@ int SetTextSize(int pixels) {
 // A frame drawn at half its size has its lines rendered at half the size, not halved, so
 // that they stay as sharp as the font can make them.
 int DrawText(int x, int y, const char* line, Color color) {
-  if (tessarun::playback::Unseen()) return 0;
   if (!line) return -1;
   const bool half = DrawingAtHalfSize();
   const int size = half ? std::max(1, text.size / 2) : text.size;
@@ -115,7 +113,6 @@ int DrawText(int x, int y, const char* line, Color color) {
 }
 
 int DrawTextFormat(int x, int y, Color color, const char* format, int value) {
-  if (tessarun::playback::Unseen()) return 0;
   if (!format) return -1;
   char line[256];
   FormatLine(line, format, value);

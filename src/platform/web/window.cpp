@@ -84,8 +84,6 @@ int EndPlatform() {
 }
 
 // The game's files are in the page's own file system, in its working directory.
-const char* ExecutableFolder() { return ""; }
-const char* InstalledFilesFolder() { return ""; }
 
 // The page shows the short text: the whole path would name a folder of the page's own file
 // system, which means nothing to the player.

@@ -92,7 +92,8 @@ Image MakeTitleScreen(const BitmapFont& font, const PixelArt& art) {
   const Ridge hills{372, {{3, 14, 0.2}, {7, 6, 1.7}}, Period};
   PaintTrees(canvas, hills, 26, 9, C(0x2a3a5a), C(0x3a4e70));
   PaintRidge(canvas, hills, C(0x34507a), C(0x1a2440), C(0x5070a0), 100);
-  GroundStrip(canvas, art, 450);
+  constexpr int ground = 434;
+  GroundStrip(canvas, art, ground);
 
   Centered(canvas, font, "TESSARUN", 64, TitleStyle());
   LetterStyle sub = SmallStyle(C(0xfff0d8), C(0x2a1430));
@@ -100,8 +101,8 @@ Image MakeTitleScreen(const BitmapFont& font, const PixelArt& art) {
   Centered(canvas, font, "A RUN ACROSS THE MOSAIC HILLS", 168, sub);
 
   // The hero on the grass, a shot flying, the bat waiting further on.
-  DrawScaled(canvas, art.Render("hero-run-0"), 250, 450 - 50 * 3, 3);
-  DrawScaled(canvas, art.Render("shot"), 380, 340, 2);
+  DrawScaled(canvas, art.Render("hero-run-0"), 250, ground - 50 * 3, 3);
+  DrawScaled(canvas, art.Render("shot"), 380, ground - 110, 2);
   DrawScaled(canvas, art.Render("bat-0"), 600, 300, 3);
 
   LetterStyle press = SmallStyle(C(0xffffff), C(0x1c1826));
@@ -110,15 +111,22 @@ Image MakeTitleScreen(const BitmapFont& font, const PixelArt& art) {
   press.bottom = C(0xbfe8ff);
   press.shadow = C(0x1c1826);
   press.shadowOffset = 3;
-  Centered(canvas, font, "PRESS ENTER OR START", 452, press);
+  Centered(canvas, font, "PRESS ENTER OR START", ground + 2, press);
 
   // How to play, on a dark band along the bottom: the keyboard, then the gamepad. B and the
-  // arrows are keys by their place, as on a US keyboard.
+  // arrows are keys by their place, as on a US keyboard. Then how to quit: Escape does nothing
+  // on the title, and fullscreen hides the window's close button, so the last line says what
+  // does (the window manager's Alt+F4 closes the window as its close button does).
   canvas.FillRect(0, ControlsBandTop / Pixel, W, H - ControlsBandTop / Pixel, C(0x1c1826));
   canvas.FillRect(0, ControlsBandTop / Pixel, W, 1, C(0xf08a5a));
   const LetterStyle controls = SmallPrint(C(0xfff0d8), C(0x1c1826));
-  Centered(canvas, font, "KEYS:  LEFT/RIGHT RUN   B JUMP   SPACE FIRE   ESC LEAVE", 500, controls);
-  Centered(canvas, font, "GAMEPAD:  D-PAD/STICK RUN   A JUMP   X FIRE   BACK LEAVE", 520, controls);
+  const char* lines[ControlsLineCount] = {
+      "KEYS:  LEFT/RIGHT RUN   B JUMP   SPACE FIRE   ESC LEAVE A GAME",
+      "GAMEPAD:  D-PAD/STICK RUN   A JUMP   X FIRE   BACK LEAVE A GAME",
+      "TO QUIT, HOLD ESC OR BACK.   ON THE TITLE: ALT+F4 OR THE CLOSE BUTTON",
+  };
+  for (int line = 0; line < ControlsLineCount; ++line)
+    Centered(canvas, font, lines[line], (ControlsFirstLine + line * ControlsLineStep) / Pixel, controls);
   return canvas.ScaledUp(Pixel);
 }
 

@@ -13,8 +13,12 @@ constexpr int ScreenWidth = 1920, ScreenHeight = 1080;
 // y = 1000 to 1030; the English hint for Space lies below it, from SpaceHintTop.
 constexpr int EndBandTop = 960;
 constexpr int SpaceHintTop = 1042;
-// The title's dark band with the controls: from this y to the bottom.
-constexpr int ControlsBandTop = 988;
+// The title's dark band with the controls: from this y to the bottom, its lines of small print
+// (28 pixels high) from ControlsFirstLine, one every ControlsLineStep.
+constexpr int ControlsBandTop = 956;
+constexpr int ControlsFirstLine = 968;
+constexpr int ControlsLineStep = 36;
+constexpr int ControlsLineCount = 3;
 
 Image MakeTitleScreen(const BitmapFont& font, const PixelArt& art);
 Image MakeWinScreen(const BitmapFont& font, const PixelArt& art);

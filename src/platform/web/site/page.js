@@ -28,8 +28,22 @@
     console.warn(`Tessarun: the font ${fontFile} cannot be loaded: ${error}`);
   });
 
+  // What a message quotes of something refused is cut to a few dozen characters, and each of
+  // its lines to what a screen shows: a run may hold a line of a megabyte, which the game quotes
+  // whole ("unknown key '...'"), and the message would begin far off the screen.
+  const QuotedMost = 40;
+  const LineMost = 200;
+  const quoted = new RegExp(`'([^'\\n]{${QuotedMost + 1},})'`, 'g');
+  const cut = (text, most) => Array.from(text.slice(0, 2 * most)).slice(0, most).join('') + '…';
+  function shortened(text) {
+    return String(text).split('\n').map(line => {
+      const short = line.replace(quoted, (all, inner) => `'${cut(inner, QuotedMost)}'`);
+      return short.length > LineMost ? cut(short, LineMost - 1) : short;
+    }).join('\n');
+  }
+
   function showMessage(text) {
-    element('message-text').textContent = text;
+    element('message-text').textContent = shortened(text);
     message.hidden = false;
   }
 
@@ -139,11 +153,28 @@
     });
   }
 
+  // The page's controls by keyboard. While one has the focus its keys are its own (keyboard.cpp):
+  // Tab goes on to the next, Enter and Space press it. A control pressed by a mouse or a finger
+  // gives the keys back to the game at once (Space would press it again); one pressed by a key
+  // keeps the focus, for the next key. Escape on a control gives them back to the game, which
+  // does not see that Escape (in play it would leave the game).
+  function leftByPointer(event) {
+    if (event.detail > 0) event.currentTarget.blur();  // a click by a key counts none
+  }
+  window.addEventListener('keydown', event => {
+    const target = event.target;
+    if (event.code !== 'Escape' || !(target instanceof HTMLElement) || target === document.body ||
+        target.id === 'game') return;
+    event.preventDefault();
+    event.stopImmediatePropagation();  // the game listens on the window too, after the page
+    element('game').focus();
+  });
+
   // No Fullscreen API (an iPhone), or none allowed here: no button for it.
   if (!document.fullscreenEnabled) element('fullscreen').hidden = true;
   element('fullscreen').addEventListener('click', event => {
     toggleFullscreen();
-    event.currentTarget.blur();  // keys go to the game, not to the button
+    leftByPointer(event);
   });
   element('again').addEventListener('click', () => location.reload());
 
@@ -154,6 +185,9 @@
     noImageDecoding: true,
     noAudioDecoding: true,
     showMessage: showMessage,
+    leftByPointer: leftByPointer,
+    // The game's stderr, on the console as emscripten puts it, each line shortened as messages are.
+    printErr: line => console.warn(shortened(line)),
     toggleFullscreen: toggleFullscreen,
     // "Downloading data... (loaded/total)" while tessarun.data loads. The bytes loaded are
     // the data's own, but the total is the download's Content-Length where the browser gives

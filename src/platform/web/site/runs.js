@@ -17,8 +17,13 @@
   // In the working directory: a run the game refuses is named by it ("shared.run: played on
   // another level: ...").
   const WatchedFile = 'shared.run';
-  // What every run begins with (docs/runs.md): a file without it is not one.
+  // What every run begins with (docs/runs.md), after the byte-order mark that a Windows editor
+  // may put first, which the game reads past: a file without it is not one.
   const RunStart = '# tessarun run ';
+  const ByteOrderMark = [0xEF, 0xBB, 0xBF];
+  // More than any run holds (a 10-minute game is about 55 KB): a link is inflated no further, and
+  // a larger file is no run.
+  const MostRunBytes = 1 << 20;
 
   // --- The link's encoding --------------------------------------------------------------------
   function toBase64Url(bytes) {
@@ -37,23 +42,53 @@
     return Uint8Array.from(binary, c => c.charCodeAt(0));
   }
 
-  const through = (bytes, stream) =>
-    new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer()
-        .then(buffer => new Uint8Array(buffer));
-
   async function linkOf(bytes) {
-    const compressed = await through(bytes, new CompressionStream('deflate-raw'));
-    return location.href.replace(/#.*$/, '') + Fragment + toBase64Url(compressed);
+    const compressed = await new Response(new Blob([bytes]).stream()
+        .pipeThrough(new CompressionStream('deflate-raw'))).arrayBuffer();
+    return location.href.replace(/#.*$/, '') + Fragment + toBase64Url(new Uint8Array(compressed));
   }
 
-  const isRun = bytes => new TextDecoder().decode(bytes.subarray(0, RunStart.length)) === RunStart;
+  // A few hundred kilobytes of a link may inflate to gigabytes. The browser inflates each piece
+  // it is given whole, up to a thousand times its size: so the link goes in a kilobyte at a
+  // time, and the inflating stops once more than MostRunBytes has come out.
+  const InflatedPiece = 1024;
+  class TooLarge extends Error {}
+  async function inflated(compressed) {
+    const stream = new DecompressionStream('deflate-raw');
+    const writer = stream.writable.getWriter();
+    const reader = stream.readable.getReader();
+    (async () => {
+      for (let at = 0; at < compressed.length; at += InflatedPiece) {
+        await writer.write(compressed.subarray(at, at + InflatedPiece));
+      }
+      await writer.close();
+    })().catch(() => {});  // the reader meets the same error
+    const parts = [];
+    let size = 0;
+    for (let part = await reader.read(); !part.done; part = await reader.read()) {
+      size += part.value.length;
+      if (size > MostRunBytes) {
+        reader.cancel().catch(() => {});
+        throw new TooLarge();
+      }
+      parts.push(part.value);
+    }
+    return new Uint8Array(await new Blob(parts).arrayBuffer());
+  }
+
+  function isRun(bytes) {
+    const mark = ByteOrderMark.every((byte, i) => bytes[i] === byte) ? ByteOrderMark.length : 0;
+    const start = bytes.subarray(mark, mark + RunStart.length);
+    return String.fromCharCode.apply(null, start) === RunStart;
+  }
 
   // The run a link holds, or an error whose message tells the player what is wrong with it.
   async function runOfLink(text) {
     let bytes;
     try {
-      bytes = await through(fromBase64Url(decodeURIComponent(text)), new DecompressionStream('deflate-raw'));
+      bytes = await inflated(fromBase64Url(decodeURIComponent(text)));
     } catch (error) {
+      if (error instanceof TooLarge) throw new Error('This link holds more than any run of Tessarun.');
       throw new Error('The run in this link is damaged: part of the link may have been lost ' +
                       'when it was copied. Ask for the link again.');
     }
@@ -74,7 +109,7 @@
     run.catch(() => {});  // told below, once the page can show it
     // The game starts once the run is in its file system; a link that holds none starts
     // nothing, and says so.
-    Module.preRun = [() => {
+    Module.preRun = [].concat(Module.preRun || [], () => {
       Module.addRunDependency('watched run');
       run.then(bytes => {
         Module.FS_createDataFile('/', WatchedFile, bytes, true, true);
@@ -83,16 +118,22 @@
         element('loading').hidden = true;
         Module.showMessage(error.message);
         element('play').hidden = false;
+        element('play').focus();
       });
-    }];
-    // Where the run ends (Escape) the page offers it again, or the game.
+    });
+    // Where the run ends (Escape) the page offers it again, or the game. A run the game refused
+    // (status 1: another level, a newer format, a damaged line) never started: the game's
+    // message says why, and the page offers the game.
     const gameEnded = Module.onExit;
     Module.onExit = status => {
       gameEnded(status);
+      const played = status === 0;
       element('ended').textContent = 'The run has ended.';
+      element('ended').hidden = !played;
       element('again').textContent = 'Watch again';
-      element('again').hidden = status !== 0;
+      element('again').hidden = !played;
       element('play').hidden = false;
+      if (!played) element('play').focus();
     };
   }
 
@@ -141,9 +182,9 @@
     buttons.best.hidden = !own || !runs.best;
   };
 
-  // Keys go on to the game, not to the button clicked (Space would click it again).
+  // Clicked by a mouse or a finger, the keys go back to the game (page.js).
   const clicked = (button, action) => button.addEventListener('click', event => {
-    event.currentTarget.blur();
+    Module.leftByPointer(event);
     action();
   });
 
@@ -176,32 +217,45 @@
     element('share-status').textContent = copied ? 'The link to your last game is copied: send it to a friend.'
                                                  : 'Copy this link to your last game and send it to a friend:';
     panel.hidden = false;
+    element('share-link').focus();
     element('share-link').select();
   });
-  clicked(element('share-close'), () => {
+  const closePanel = () => {
     panel.hidden = true;
     showBar(3);
+  };
+  clicked(element('share-close'), closePanel);
+  // Escape in the panel closes it too (and page.js gives the keys back to the game).
+  panel.addEventListener('keydown', event => {
+    if (event.code === 'Escape') closePanel();
   });
 
   // --- Watch a run: a file picked or dropped ------------------------------------------------
   function watchFile(file) {
     if (!file) return;
+    if (file.size > MostRunBytes) {
+      refused(new Error(`${file.name} holds more than any run of Tessarun.`));
+      return;
+    }
     file.arrayBuffer().then(buffer => {
       const bytes = new Uint8Array(buffer);
       if (!isRun(bytes)) throw new Error(`${file.name} is not a run of Tessarun.`);
       return linkOf(bytes);
     }).then(link => {
       location.href = link;  // the hash changes: the page starts anew, watching
-    }, error => {
-      Module.showMessage(error.message);
-      element('message-close').hidden = false;
-    });
+    }, refused);
+  }
+  // A file that is not a run is named; Close has the focus, for Enter or Space to close it.
+  function refused(error) {
+    Module.showMessage(error.message);
+    element('message-close').hidden = false;
+    element('message-close').focus();
   }
   const picker = element('watch-file');
+  clicked(element('watch'), () => picker.click());
   picker.addEventListener('change', () => {
     watchFile(picker.files[0]);
     picker.value = '';
-    picker.blur();
   });
   document.addEventListener('dragover', event => event.preventDefault());
   document.addEventListener('drop', event => {

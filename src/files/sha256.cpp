@@ -1,5 +1,5 @@
 // SHA-256 as FIPS 180-4 gives it: see sha256.h.
-#include "runs/sha256.h"
+#include "files/sha256.h"
 
 #include <cstring>
 

@@ -6,13 +6,18 @@
 // comes, the watched files in it are looked at (their last write time and size, which a save in
 // place or renamed over changes, and whether they are there at all), and only a change of theirs
 // counts. Asking costs one wait with no time out a folder.
+//
+// The save alarm (save_alarm.h) waits for the same notifications, beside an event that ends its
+// wait.
 #include <windows.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/system/save_alarm.h"
 
 namespace {
 
@@ -26,8 +31,8 @@ struct FileState {
 
   bool operator==(const FileState& other) const {
     return present == other.present && written.dwLowDateTime == other.written.dwLowDateTime &&
-           written.dwHighDateTime == other.written.dwHighDateTime &&
-           sizeHigh == other.sizeHigh && sizeLow == other.sizeLow;
+           written.dwHighDateTime == other.written.dwHighDateTime && sizeHigh == other.sizeHigh &&
+           sizeLow == other.sizeLow;
   }
 };
 
@@ -38,6 +43,11 @@ struct WatchedFile {
 };
 
 std::vector<WatchedFile> watched;
+// A change the alarm saw, not yet reported.
+bool changeSeen = false;
+
+std::thread alarmThread;
+HANDLE alarmStop = nullptr;  // an event, set to end the alarm's wait; made with the first alarm
 
 FileState StateOf(const std::filesystem::path& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -50,7 +60,34 @@ FileState StateOf(const std::filesystem::path& path) {
   return state;
 }
 
+// Looks at the watched files of each folder whose notification has come, and waits for the
+// folder's next: whether one of them changed.
+bool LookAtNotifiedFiles() {
+  bool changed = false;
+  for (WatchedFile& file : watched) {
+    if (WaitForSingleObject(file.folder, 0) != WAIT_OBJECT_0) continue;
+    FindNextChangeNotification(file.folder);  // wait for the next change
+    const FileState now = StateOf(file.path);
+    if (!(now == file.state)) changed = true;
+    file.state = now;
+  }
+  return changed;
+}
+
+// On the alarm's thread: true once a watched file has changed, false once the alarm is stopped.
+bool WaitForChange() {
+  std::vector<HANDLE> handles{alarmStop};
+  for (const WatchedFile& file : watched) handles.push_back(file.folder);
+  const DWORD count = static_cast<DWORD>(handles.size());
+  for (;;) {
+    const DWORD got = WaitForMultipleObjects(count, handles.data(), FALSE, INFINITE);
+    if (got == WAIT_OBJECT_0 || got == WAIT_FAILED || got >= WAIT_OBJECT_0 + count) return false;
+    if (LookAtNotifiedFiles()) return true;
+  }
+}
+
 void StopWatching() {
+  StopSaveAlarm();
   for (const WatchedFile& file : watched) FindCloseChangeNotification(file.folder);
   watched.clear();
 }
@@ -77,13 +114,25 @@ int WatchFiles(const char* const* paths, int count) {
 }
 
 int WatchedFilesChanged() {
-  bool changed = false;
-  for (WatchedFile& file : watched) {
-    if (WaitForSingleObject(file.folder, 0) != WAIT_OBJECT_0) continue;
-    FindNextChangeNotification(file.folder);  // wait for the next change
-    const FileState now = StateOf(file.path);
-    if (!(now == file.state)) changed = true;
-    file.state = now;
-  }
+  const bool changed = LookAtNotifiedFiles() || changeSeen;
+  changeSeen = false;
   return changed ? 1 : 0;
+}
+
+void StartSaveAlarm(void (*wake)()) {
+  if (watched.empty() || alarmThread.joinable()) return;
+  if (!alarmStop) alarmStop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!alarmStop) return;
+  alarmThread = std::thread([wake] {
+    if (!WaitForChange()) return;
+    changeSeen = true;
+    wake();
+  });
+}
+
+void StopSaveAlarm() {
+  if (!alarmThread.joinable()) return;
+  SetEvent(alarmStop);
+  alarmThread.join();
+  ResetEvent(alarmStop);  // ready for the next alarm
 }
