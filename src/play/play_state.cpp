@@ -1,44 +1,44 @@
 // The play state's storage, its starting values and its program-load values.
 #include "play/play_state.h"
 
-thread_local int32_t gameState;
+constinit thread_local int32_t gameState;
 
-thread_local int32_t playerX;
-thread_local int32_t playerY;
-thread_local int32_t prevY;
-thread_local bool airborne;
-thread_local bool playerFacingLeft;
-thread_local int32_t rightStep;
-thread_local int32_t leftStep;
+constinit thread_local int32_t playerX;
+constinit thread_local int32_t playerY;
+constinit thread_local int32_t prevY;
+constinit thread_local bool airborne;
+constinit thread_local bool playerFacingLeft;
+constinit thread_local int32_t rightStep;
+constinit thread_local int32_t leftStep;
 
-thread_local int32_t scrollX;
-thread_local int32_t mapStep;
-thread_local int32_t bgX;
-thread_local int32_t bgY;
-thread_local int32_t bgStep;
+constinit thread_local int32_t scrollX;
+constinit thread_local int32_t mapStep;
+constinit thread_local int32_t bgX;
+constinit thread_local int32_t bgY;
+constinit thread_local int32_t bgStep;
 
-thread_local int32_t enemyX;
-thread_local int32_t enemyY;
-thread_local bool shotActive;
-thread_local int32_t shotX;
-thread_local int32_t shotY;
-thread_local int32_t shotVelocity;
+constinit thread_local int32_t enemyX;
+constinit thread_local int32_t enemyY;
+constinit thread_local bool shotActive;
+constinit thread_local int32_t shotX;
+constinit thread_local int32_t shotY;
+constinit thread_local int32_t shotVelocity;
 
-thread_local int32_t score;
-thread_local int32_t hitPoint;
+constinit thread_local int32_t score;
+constinit thread_local int32_t hitPoint;
 
-thread_local int32_t nowCount;
-thread_local int32_t animFrame4;
-thread_local int32_t animFrame2;
-thread_local int32_t playerImage;
-thread_local int32_t enemyImage;
+constinit thread_local int32_t nowCount;
+constinit thread_local int32_t animFrame4;
+constinit thread_local int32_t animFrame2;
+constinit thread_local int32_t playerImage;
+constinit thread_local int32_t enemyImage;
 
-thread_local int32_t moveSpeed;
-thread_local int32_t gravity;
-thread_local int32_t jumpPower;
-thread_local int32_t goalX;
-thread_local int32_t bgStepBase;
-thread_local int32_t bgLimit;
+constinit thread_local int32_t moveSpeed;
+constinit thread_local int32_t gravity;
+constinit thread_local int32_t jumpPower;
+constinit thread_local int32_t goalX;
+constinit thread_local int32_t bgStepBase;
+constinit thread_local int32_t bgLimit;
 
 void StoreStartingValues() {
   playerX = 100;
