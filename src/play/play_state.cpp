@@ -1,44 +1,44 @@
 // The play state's storage, its starting values and its program-load values.
 #include "play/play_state.h"
 
-constinit thread_local int32_t gameState;
+constinit TESSARUN_PER_THREAD int32_t gameState;
 
-constinit thread_local int32_t playerX;
-constinit thread_local int32_t playerY;
-constinit thread_local int32_t prevY;
-constinit thread_local bool airborne;
-constinit thread_local bool playerFacingLeft;
-constinit thread_local int32_t rightStep;
-constinit thread_local int32_t leftStep;
+constinit TESSARUN_PER_THREAD int32_t playerX;
+constinit TESSARUN_PER_THREAD int32_t playerY;
+constinit TESSARUN_PER_THREAD int32_t prevY;
+constinit TESSARUN_PER_THREAD bool airborne;
+constinit TESSARUN_PER_THREAD bool playerFacingLeft;
+constinit TESSARUN_PER_THREAD int32_t rightStep;
+constinit TESSARUN_PER_THREAD int32_t leftStep;
 
-constinit thread_local int32_t scrollX;
-constinit thread_local int32_t mapStep;
-constinit thread_local int32_t bgX;
-constinit thread_local int32_t bgY;
-constinit thread_local int32_t bgStep;
+constinit TESSARUN_PER_THREAD int32_t scrollX;
+constinit TESSARUN_PER_THREAD int32_t mapStep;
+constinit TESSARUN_PER_THREAD int32_t bgX;
+constinit TESSARUN_PER_THREAD int32_t bgY;
+constinit TESSARUN_PER_THREAD int32_t bgStep;
 
-constinit thread_local int32_t enemyX;
-constinit thread_local int32_t enemyY;
-constinit thread_local bool shotActive;
-constinit thread_local int32_t shotX;
-constinit thread_local int32_t shotY;
-constinit thread_local int32_t shotVelocity;
+constinit TESSARUN_PER_THREAD int32_t enemyX;
+constinit TESSARUN_PER_THREAD int32_t enemyY;
+constinit TESSARUN_PER_THREAD bool shotActive;
+constinit TESSARUN_PER_THREAD int32_t shotX;
+constinit TESSARUN_PER_THREAD int32_t shotY;
+constinit TESSARUN_PER_THREAD int32_t shotVelocity;
 
-constinit thread_local int32_t score;
-constinit thread_local int32_t hitPoint;
+constinit TESSARUN_PER_THREAD int32_t score;
+constinit TESSARUN_PER_THREAD int32_t hitPoint;
 
-constinit thread_local int32_t nowCount;
-constinit thread_local int32_t animFrame4;
-constinit thread_local int32_t animFrame2;
-constinit thread_local int32_t playerImage;
-constinit thread_local int32_t enemyImage;
+constinit TESSARUN_PER_THREAD int32_t nowCount;
+constinit TESSARUN_PER_THREAD int32_t animFrame4;
+constinit TESSARUN_PER_THREAD int32_t animFrame2;
+constinit TESSARUN_PER_THREAD int32_t playerImage;
+constinit TESSARUN_PER_THREAD int32_t enemyImage;
 
-constinit thread_local int32_t moveSpeed;
-constinit thread_local int32_t gravity;
-constinit thread_local int32_t jumpPower;
-constinit thread_local int32_t goalX;
-constinit thread_local int32_t bgStepBase;
-constinit thread_local int32_t bgLimit;
+constinit TESSARUN_PER_THREAD int32_t moveSpeed;
+constinit TESSARUN_PER_THREAD int32_t gravity;
+constinit TESSARUN_PER_THREAD int32_t jumpPower;
+constinit TESSARUN_PER_THREAD int32_t goalX;
+constinit TESSARUN_PER_THREAD int32_t bgStepBase;
+constinit TESSARUN_PER_THREAD int32_t bgLimit;
 
 void StoreStartingValues() {
   playerX = 100;
