@@ -1,44 +1,44 @@
 // The play state's storage, its starting values and its program-load values.
 #include "play/play_state.h"
 
-thread_local int32_t gameState;
+constinit TESSARUN_PER_THREAD int32_t gameState;
 
-thread_local int32_t playerX;
-thread_local int32_t playerY;
-thread_local int32_t prevY;
-thread_local bool airborne;
-thread_local bool playerFacingLeft;
-thread_local int32_t rightStep;
-thread_local int32_t leftStep;
+constinit TESSARUN_PER_THREAD int32_t playerX;
+constinit TESSARUN_PER_THREAD int32_t playerY;
+constinit TESSARUN_PER_THREAD int32_t prevY;
+constinit TESSARUN_PER_THREAD bool airborne;
+constinit TESSARUN_PER_THREAD bool playerFacingLeft;
+constinit TESSARUN_PER_THREAD int32_t rightStep;
+constinit TESSARUN_PER_THREAD int32_t leftStep;
 
-thread_local int32_t scrollX;
-thread_local int32_t mapStep;
-thread_local int32_t bgX;
-thread_local int32_t bgY;
-thread_local int32_t bgStep;
+constinit TESSARUN_PER_THREAD int32_t scrollX;
+constinit TESSARUN_PER_THREAD int32_t mapStep;
+constinit TESSARUN_PER_THREAD int32_t bgX;
+constinit TESSARUN_PER_THREAD int32_t bgY;
+constinit TESSARUN_PER_THREAD int32_t bgStep;
 
-thread_local int32_t enemyX;
-thread_local int32_t enemyY;
-thread_local bool shotActive;
-thread_local int32_t shotX;
-thread_local int32_t shotY;
-thread_local int32_t shotVelocity;
+constinit TESSARUN_PER_THREAD int32_t enemyX;
+constinit TESSARUN_PER_THREAD int32_t enemyY;
+constinit TESSARUN_PER_THREAD bool shotActive;
+constinit TESSARUN_PER_THREAD int32_t shotX;
+constinit TESSARUN_PER_THREAD int32_t shotY;
+constinit TESSARUN_PER_THREAD int32_t shotVelocity;
 
-thread_local int32_t score;
-thread_local int32_t hitPoint;
+constinit TESSARUN_PER_THREAD int32_t score;
+constinit TESSARUN_PER_THREAD int32_t hitPoint;
 
-thread_local int32_t nowCount;
-thread_local int32_t animFrame4;
-thread_local int32_t animFrame2;
-thread_local int32_t playerImage;
-thread_local int32_t enemyImage;
+constinit TESSARUN_PER_THREAD int32_t nowCount;
+constinit TESSARUN_PER_THREAD int32_t animFrame4;
+constinit TESSARUN_PER_THREAD int32_t animFrame2;
+constinit TESSARUN_PER_THREAD int32_t playerImage;
+constinit TESSARUN_PER_THREAD int32_t enemyImage;
 
-thread_local int32_t moveSpeed;
-thread_local int32_t gravity;
-thread_local int32_t jumpPower;
-thread_local int32_t goalX;
-thread_local int32_t bgStepBase;
-thread_local int32_t bgLimit;
+constinit TESSARUN_PER_THREAD int32_t moveSpeed;
+constinit TESSARUN_PER_THREAD int32_t gravity;
+constinit TESSARUN_PER_THREAD int32_t jumpPower;
+constinit TESSARUN_PER_THREAD int32_t goalX;
+constinit TESSARUN_PER_THREAD int32_t bgStepBase;
+constinit TESSARUN_PER_THREAD int32_t bgLimit;
 
 void StoreStartingValues() {
   playerX = 100;

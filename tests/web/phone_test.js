@@ -258,8 +258,10 @@ async function playedByTouch(browser, url, what, viewport, fullscreenApi) {
 
   // The first touch starts the title music (Jump does nothing on the title).
   await tap(page, controls.Jump);
-  await page.waitForFunction(() => Module.audioContext && Module.audioContext.state === 'running',
-                             {timeout: 3000}).catch(() => {});
+  // The music may still be decoding on a loaded machine: it plays once it is.
+  await page.waitForFunction(() => Module.audioContext && Module.audioContext.state === 'running' &&
+                                   Module.sounds[1].playing.length > 0,
+                             {timeout: 5000}).catch(() => {});
   const sound = await page.evaluate(() => [Module.audioContext && Module.audioContext.state,
                                            Module.sounds[1].playing.length]);
   check(sound[0] === 'running' && sound[1] === 1 && await screen(page) === 'title',

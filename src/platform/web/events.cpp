@@ -27,8 +27,8 @@ EM_JS(int, PageHiddenNow, (), { return document.hidden ? 1 : 0; });
 
 EM_ASYNC_JS(void, WaitUntilShown, (), {
   if (!document.hidden) return;
-  await new Promise(resolve = > {
-    const shown = () = > {
+  await new Promise(resolve => {
+    const shown = () => {
       if (document.hidden) return;
       document.removeEventListener('visibilitychange', shown);
       resolve();

@@ -160,8 +160,8 @@ int DrawImageStretched(int x1, int y1, int x2, int y2, int image, int transparen
   const Picture* picture = Drawn(image);
   if (!picture) return -1;
   if (DrawingAtHalfSize())
-    FrameCanvas().DrawStretched(HalfSizeOf(image, *picture), Half(x1), Half(y1), Half(x2), Half(y2),
-                                transparent != 0);
+    FrameCanvas().DrawStretched(HalfSizeOf(image, *picture), Half(x1), Half(y1), Half(x2),
+                                Half(y2), transparent != 0);
   else
     FrameCanvas().DrawStretched(*picture, x1, y1, x2, y2, transparent != 0);
   return 0;

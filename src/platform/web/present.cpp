@@ -93,8 +93,9 @@ class Pace {
     if (fixed_ || ++count_ < Window) return;
     count_ = 0;
     const double work = Median(work_), interval = Median(interval_);
-    const bool late = std::count_if(interval_.begin(), interval_.end(),
-                                    [](double each) { return each > LateMillis; }) > Late * Window;
+    const bool late = std::count_if(interval_.begin(), interval_.end(), [](double each) {
+                        return each > LateMillis;
+                      }) > Late * Window;
     switch (way_) {
       case Way::Scaled:
         scaleCost_ = Median(scale_);
@@ -126,7 +127,7 @@ class Pace {
 };
 
 struct Presenter {
-  Pixels frame;      // what the blitter draws
+  Pixels frame;  // what the blitter draws
   Pixels halfFrame;  // what it draws at half size
   Canvas canvas;
   int width = 0;
@@ -159,24 +160,24 @@ enum class Drawing {
 // canvas; follows the size of the canvas's box on the screen. Gives the Drawing.
 EM_JS(int, StartCanvas, (int width, int height), {
   const canvas = document.getElementById('game');
-  Module['frameStats'] =
-      {frameTimes : [], workMillis : [], scaleMillis : [], putMillis : [], kept : 36000};
+  Module['frameStats'] = {frameTimes : [], workMillis : [], scaleMillis : [], putMillis : [],
+                          kept : 36000};
   // The box's size in device pixels as the browser will show it, or the frame's size while the
   // box has none (not laid out yet, or hidden).
   const box = {width : 0, height : 0};
-  const limit = size = > Math.max(1, Math.min(8192, Math.round(size)));
-  const measure = () = > {
+  const limit = size => Math.max(1, Math.min(8192, Math.round(size)));
+  const measure = () => {
     const rect = canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
     box.width = rect.width * ratio;
     box.height = rect.height * ratio;
   };
   measure();
-  if (typeof ResizeObserver != = 'undefined') {
+  if (typeof ResizeObserver !== 'undefined') {
     // Without devicePixelContentBoxSize (Safari): the CSS size times the ratio. Where the two
     // disagree beyond rounding (DevTools' emulation of a phone's ratio, which the device pixel
     // box does not follow), so do they.
-    const observer = new ResizeObserver(entries = > {
+    const observer = new ResizeObserver(entries => {
       const entry = entries[entries.length - 1];
       const device = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
       measure();
@@ -194,9 +195,9 @@ EM_JS(int, StartCanvas, (int width, int height), {
   }
   // devicePixelRatio changes (zoom, another screen) without the CSS box changing: measured
   // again at each frame where devicePixelContentBoxSize is not had.
-  const screen = Module['screenBox'] = () = > {
-    if (box.width < 1 || box.height < 1) return [ width, height ];
-    return [ limit(box.width), limit(box.height) ];
+  const screen = Module['screenBox'] = () => {
+    if (box.width < 1 || box.height < 1) return [width, height];
+    return [limit(box.width), limit(box.height)];
   };
   // WebGL where it runs on a GPU: drawn in software (SwiftShader or llvmpipe, where there is no
   // GPU) the page got 30 frames a second at best, against 60 with the 2D canvas; browsers do
@@ -216,18 +217,18 @@ EM_JS(int, StartCanvas, (int width, int height), {
     preserveDrawingBuffer : false,
     powerPreference : 'low-power',
   };
-  const onGpu = () = > {
+  const onGpu = () => {
     const probe = document.createElement('canvas').getContext('webgl2', options);
     if (!probe) return false;
     const info = probe.getExtension('WEBGL_debug_renderer_info');
-    const renderer =
-        String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
+    const renderer = String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
     const lose = probe.getExtension('WEBGL_lose_context');
     if (lose) lose.loseContext();
-    return ! / swiftshader | llvmpipe | softpipe | software | basic render / i.test(renderer);
+    return !/swiftshader|llvmpipe|softpipe|software|basic render/i.test(renderer);
   };
-  const gl = canvas2D !=
-      = undefined || (asked != = 'webgl' && !onGpu()) ? null : canvas.getContext('webgl2', options);
+  const gl = canvas2D !== undefined || (asked !== 'webgl' && !onGpu())
+                 ? null
+                 : canvas.getContext('webgl2', options);
   if (!gl) {
     Module['presentation'] = '2d';
     Module['canvasContext'] = canvas.getContext('2d', {alpha : false});
@@ -237,43 +238,43 @@ EM_JS(int, StartCanvas, (int width, int height), {
   // The screen pixel at (x, y) from the top left covers the frame's [x, x + 1) * scale on each
   // axis; every texel it overlaps counts by the length of the overlap on each axis.
   // (The build joins these lines into one: the version is given its own line.)
-  const vertexShader = '#version 300 es\n' + ` void main() {
-    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 4.0 - 1.0;
-    gl_Position = vec4(corner, 0.0, 1.0);
-  }
-  `;
-  const fragmentShader = '#version 300 es\n' + ` precision highp float;
-  precision highp int;
-  uniform highp sampler2D frame;
-  uniform vec2 scale;  // frame pixels per screen pixel, on each axis
-  uniform ivec2 taps;  // the most texels a screen pixel overlaps, on each axis
-  uniform float screenHeight;
-  out vec4 colour;
-  void main() {
-    vec2 begin = vec2(gl_FragCoord.x - 0.5, screenHeight - gl_FragCoord.y - 0.5) * scale;
-    vec2 end = begin + scale;
-    ivec2 first = ivec2(floor(begin));
-    ivec2 last = textureSize(frame, 0) - 1;
-    vec3 sum = vec3(0.0);
-    for (int j = 0; j < taps.y; ++j) {
-      float y = float(first.y + j);
-      float down = min(y + 1.0, end.y) - max(y, begin.y);
-      if (down <= 0.0) break;
-      vec3 row = vec3(0.0);
-      for (int i = 0; i < taps.x; ++i) {
-        float x = float(first.x + i);
-        float across = min(x + 1.0, end.x) - max(x, begin.x);
-        if (across <= 0.0) break;
-        row += across * texelFetch(frame, min(ivec2(first.x + i, first.y + j), last), 0).rgb;
+  const vertexShader = '#version 300 es\n' + `
+    void main() {
+      vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 4.0 - 1.0;
+      gl_Position = vec4(corner, 0.0, 1.0);
+    }`;
+  const fragmentShader = '#version 300 es\n' + `
+    precision highp float;
+    precision highp int;
+    uniform highp sampler2D frame;
+    uniform vec2 scale;     // frame pixels per screen pixel, on each axis
+    uniform ivec2 taps;     // the most texels a screen pixel overlaps, on each axis
+    uniform float screenHeight;
+    out vec4 colour;
+    void main() {
+      vec2 begin = vec2(gl_FragCoord.x - 0.5, screenHeight - gl_FragCoord.y - 0.5) * scale;
+      vec2 end = begin + scale;
+      ivec2 first = ivec2(floor(begin));
+      ivec2 last = textureSize(frame, 0) - 1;
+      vec3 sum = vec3(0.0);
+      for (int j = 0; j < taps.y; ++j) {
+        float y = float(first.y + j);
+        float down = min(y + 1.0, end.y) - max(y, begin.y);
+        if (down <= 0.0) break;
+        vec3 row = vec3(0.0);
+        for (int i = 0; i < taps.x; ++i) {
+          float x = float(first.x + i);
+          float across = min(x + 1.0, end.x) - max(x, begin.x);
+          if (across <= 0.0) break;
+          row += across * texelFetch(frame, min(ivec2(first.x + i, first.y + j), last), 0).rgb;
+        }
+        sum += down * row;
       }
-      sum += down * row;
-    }
-    colour = vec4(sum / (scale.x * scale.y), 1.0);
-  }
-  `;
+      colour = vec4(sum / (scale.x * scale.y), 1.0);
+    }`;
   const state = Module['webgl'] = {gl : gl, width : width, height : height};
-  const setUp = () = > {
-    const compile = (type, source) = > {
+  const setUp = () => {
+    const compile = (type, source) => {
       const shader = gl.createShader(type);
       gl.shaderSource(shader, source);
       gl.compileShader(shader);
@@ -299,12 +300,12 @@ EM_JS(int, StartCanvas, (int width, int height), {
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
     gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
-    state.shown = [ 0, 0 ];  // the size the uniforms were set for
+    state.shown = [0, 0];  // the size the uniforms were set for
   };
   setUp();
   // A lost context (the GPU reset, the browser short of memory) shows nothing until the
   // browser gives it back; then it is set up anew.
-  canvas.addEventListener('webglcontextlost', event = > event.preventDefault());
+  canvas.addEventListener('webglcontextlost', event => event.preventDefault());
   canvas.addEventListener('webglcontextrestored', setUp);
   return 1;
 });
@@ -320,36 +321,36 @@ EM_JS(int, ScreenBoxHeight, (), { return Module['screenBox']()[1]; });
 EM_ASYNC_JS(void, ShowFrame, (const uint8_t* pixels, int width, int height, double scaleMillis), {
   const stats = Module['frameStats'];
   const entered = performance.now();
-  const keep = (list, value) = > {
+  const keep = (list, value) => {
     list.push(value);
     if (list.length > stats.kept) list.splice(0, list.length - stats.kept);
   };
-  if (stats.resumed != = undefined) keep(stats.workMillis, entered - stats.resumed);
+  if (stats.resumed !== undefined) keep(stats.workMillis, entered - stats.resumed);
   keep(stats.scaleMillis, scaleMillis);
   const canvas = document.getElementById('game');
   const state = Module['webgl'];
   if (state) {
     const gl = state.gl;
-    const[screenWidth, screenHeight] = Module['screenBox']();
-    if (canvas.width != = screenWidth || canvas.height != = screenHeight) {
+    const [screenWidth, screenHeight] = Module['screenBox']();
+    if (canvas.width !== screenWidth || canvas.height !== screenHeight) {
       canvas.width = screenWidth;
       canvas.height = screenHeight;
     }
     if (!gl.isContextLost()) {
-      if (state.shown[0] != = screenWidth || state.shown[1] != = screenHeight) {
-        const scale = [ width / screenWidth, height / screenHeight ];
+      if (state.shown[0] !== screenWidth || state.shown[1] !== screenHeight) {
+        const scale = [width / screenWidth, height / screenHeight];
         gl.viewport(0, 0, screenWidth, screenHeight);
         gl.uniform2f(state.scale, scale[0], scale[1]);
         gl.uniform2i(state.taps, Math.ceil(scale[0]) + 1, Math.ceil(scale[1]) + 1);
         gl.uniform1f(state.screenHeight, screenHeight);
-        state.shown = [ screenWidth, screenHeight ];
+        state.shown = [screenWidth, screenHeight];
       }
       gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, HEAPU8,
                        pixels);
       gl.drawArrays(gl.TRIANGLES, 0, 3);
     }
   } else {
-    if (canvas.width != = width || canvas.height != = height) {
+    if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
@@ -357,7 +358,7 @@ EM_ASYNC_JS(void, ShowFrame, (const uint8_t* pixels, int width, int height, doub
     Module['canvasContext'].putImageData(new ImageData(bytes, width, height), 0, 0);
   }
   keep(stats.putMillis, performance.now() - entered);
-  const frameTime = await new Promise(resolve = > requestAnimationFrame(resolve));
+  const frameTime = await new Promise(resolve => requestAnimationFrame(resolve));
   keep(stats.frameTimes, frameTime);
   if (!Module['firstFrameShown']) {
     Module['firstFrameShown'] = frameTime;
@@ -383,8 +384,8 @@ const uint32_t* ForCanvas() {
     p.shown.assign(static_cast<size_t>(width) * height, 0);
     p.scaler.Prepare(p.width, p.height, width, height);
   }
-  p.scaler.Scale({p.frame.data(), p.width, p.height, p.width},
-                 {p.shown.data(), width, height, width}, 0, 0);
+  p.scaler.Scale({p.frame.data(), p.width, p.height, p.width}, {p.shown.data(), width, height, width},
+                 0, 0);
   return p.shown.data();
 }
 
@@ -395,8 +396,7 @@ void ChooseFrameSize() {
   if (half == p.halfSize) return;
   p.halfSize = half;
   if (half && p.halfFrame.empty())
-    p.halfFrame =
-        Pixels(static_cast<size_t>(p.width / 2) * (p.height / 2), CanvasPixel(0, 0, 0, 255));
+    p.halfFrame = Pixels(static_cast<size_t>(p.width / 2) * (p.height / 2), CanvasPixel(0, 0, 0, 255));
   p.canvas.SetTarget(half ? Target{p.halfFrame.data(), p.width / 2, p.height / 2, p.width / 2}
                           : Target{p.frame.data(), p.width, p.height, p.width},
                      true);
@@ -448,8 +448,8 @@ int PresentFrame() {
     const bool scaling = presenter.pace.Current() == Way::Scaled && !presenter.halfSize;
     const uint32_t* pixels = ForCanvas();
     const double scaled = emscripten_get_now();
-    ShowFrame(reinterpret_cast<const uint8_t*>(pixels), presenter.shownWidth, presenter.shownHeight,
-              scaled - start);
+    ShowFrame(reinterpret_cast<const uint8_t*>(pixels), presenter.shownWidth,
+              presenter.shownHeight, scaled - start);
     const double shown = emscripten_get_now();
     if (presenter.shownAt > 0)
       presenter.pace.Add(start - presenter.shownAt, scaling ? scaled - start : 0,

@@ -34,7 +34,7 @@ EM_JS(int, StartLoading, (int handle, const char* path, int maxPlays), {
   const sounds = Module['sounds'] || (Module['sounds'] = {});
   const sound = sounds[handle] = {buffer : null, playing : [], waiting : 0, maxPlays : maxPlays};
   // Starts the plays asked for once the sound is decoded and the page has its AudioContext.
-  const start = sound = > {
+  const start = sound => {
     const context = Module['audioContext'];
     if (!sound.buffer || !context) return;
     for (; sound.waiting > 0; --sound.waiting) {
@@ -42,7 +42,7 @@ EM_JS(int, StartLoading, (int handle, const char* path, int maxPlays), {
       const source = context.createBufferSource();
       source.buffer = sound.buffer;
       source.connect(context.destination);
-      source.onended = () = > {
+      source.onended = () => {
         const at = sound.playing.indexOf(source);
         if (at >= 0) sound.playing.splice(at, 1);
       };
@@ -50,31 +50,25 @@ EM_JS(int, StartLoading, (int handle, const char* path, int maxPlays), {
       source.start();
     }
   };
-  Module['playSound'] = which = > {
+  Module['playSound'] = which => {
     const sound = Module['sounds'][which];
     sound.waiting = Math.min(sound.waiting + 1, sound.maxPlays);
     start(sound);
   };
-  Module['onSoundStarted'] = () = > Object.values(Module['sounds']).forEach(start);
+  Module['onSoundStarted'] = () => Object.values(Module['sounds']).forEach(start);
   // Relative to the page, where the site keeps the game's files.
   let file = UTF8ToString(path);
-  while (file.startsWith("/") || file.startsWith("./"))
-    file = file.substring(file.indexOf("/") + 1);
-  const download = fetch(file).then(response = > {
+  while (file.startsWith("/") || file.startsWith("./")) file = file.substring(file.indexOf("/") + 1);
+  const download = fetch(file).then(response => {
     if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
     return response.arrayBuffer();
   });
-  const decode = bytes =
-      > decoder.decodeAudioData(bytes).then(
-            buffer = >
-                     {
-                       sound.buffer = buffer;
-                       start(sound);
-                     },
-            error = > console.error('tessarun: ' + file + ': cannot decode the sound: ' + error));
-  const goOnWithout = error =
-      > console.warn('tessarun: ' + file + ': cannot load it from the site (' + error.message +
-                     '); the game goes on without it');
+  const decode = bytes => decoder.decodeAudioData(bytes).then(buffer => {
+    sound.buffer = buffer;
+    start(sound);
+  }, error => console.error('tessarun: ' + file + ': cannot decode the sound: ' + error));
+  const goOnWithout = error => console.warn('tessarun: ' + file + ': cannot load it from the site (' +
+                                            error.message + '); the game goes on without it');
   download.then(decode, goOnWithout);
   // The page waits for the downloads before it keeps the site for offline (page.js): its
   // service worker would otherwise download the music a second time.
