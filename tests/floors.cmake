@@ -27,10 +27,11 @@ set(floors
   ".=platform/platform.h files options stage play runs shell"
 )
 # Folders above src/ that must keep off some floors: the level tool's solver and its commands
-# play and read levels with no shell and no platform, and the board serves runs with neither.
+# play and read levels with no shell and no platform, and the board serves runs with neither
+# (the command line read as the tools read it, the benchmark's runs made by the solver).
 set(above
   "tools/level=files options stage play runs tools/command_line.h tools/standard_output.h"
-  "board=files options stage play runs"
+  "board=files options stage play runs tools/command_line.h tools/level/solve.h"
 )
 # The game: every folder of src/ above the platform.
 set(game files options stage play runs shell .)

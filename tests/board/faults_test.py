@@ -21,7 +21,10 @@ build, source, kind = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 t = Failures()
 work = tempfile.mkdtemp(prefix='tessarun-faults-')
 level = level_folder(source, os.path.join(work, 'level'))
-runs = genuine_runs(build, source, 24, seed=7)
+# Enough for the load that a kill lands in its middle however fast runs are played, and a dozen
+# of their own for the store that cannot be written.
+runs = genuine_runs(build, source, 612, seed=7)
+load, writers = runs[:600], runs[600:]
 limits = ('--runs-per-minute', '1000', '--name-runs-per-minute', '1000')
 
 
@@ -46,13 +49,13 @@ with store(kind) as db:
     def client(indexes):
         for i in indexes:
             try:
-                status, answer, _ = board.send(runs[i], f'Runner {i}')
+                status, answer, _ = board.send(load[i], f'Runner {i}')
             except OSError:
                 return  # the board is gone
             with lock:
                 answered[i] = (status, answer)
 
-    clients = [threading.Thread(target=client, args=(range(c, len(runs), 4),)) for c in range(4)]
+    clients = [threading.Thread(target=client, args=(range(c, len(load), 4),)) for c in range(4)]
     for c in clients:
         c.start()
     deadline = time.time() + 120
@@ -60,19 +63,20 @@ with store(kind) as db:
         with lock:
             if sum(status == 201 for status, _ in answered.values()) >= 5:
                 break
-        time.sleep(0.05)
+        time.sleep(0.005)
     board.process.send_signal(signal.SIGKILL)
     for c in clients:
         c.join()
     board.stop()
     acknowledged = {i: answer for i, (status, answer) in answered.items() if status == 201}
     t.check(len(acknowledged) >= 5, f'runs answered 201 before the kill: {len(acknowledged)}')
-    t.check(len(answered) < len(runs), 'the kill came in the middle of the load')
+    t.check(len(answered) < len(load), f'the kill came in the middle of the load ({len(answered)} '
+            f'of {len(load)} answered)')
 
     with Board(build, db, *limits, cwd=level) as again:
         kept = board_runs(again, level_id)
         for i, answer in acknowledged.items():
-            t.equal(kept.get(answer['id']), (f'Runner {i}', runs[i]),
+            t.equal(kept.get(answer['id']), (f'Runner {i}', load[i]),
                     f'run {answer["id"]}, answered 201, is on the board as sent')
         for run_id, (name, data) in kept.items():
             held, line = verify_line(build, level, data)
@@ -102,8 +106,8 @@ with store(kind) as db:
         faulty = Board(build, db, *limits, cwd=level)
     with faulty:
         statuses = []
-        for i in range(12, 24):
-            status, answer, _ = faulty.send(runs[i], f'Writer {i}')
+        for i, run in enumerate(writers):
+            status, answer, _ = faulty.send(run, f'Writer {i}')
             statuses.append(status)
             if status == 503:
                 t.check(isinstance(answer.get('error'), str), f'503 with an error: {answer}')
@@ -122,7 +126,7 @@ with store(kind) as db:
         kept_after = board_runs(after, level_id)
         for run_id, value in kept_now.items():
             t.equal(kept_after.get(run_id), value, f'run {run_id} is kept after the full store')
-        status, answer, _ = after.send(runs[23], 'Writer 23')
+        status, answer, _ = after.send(writers[-1], f'Writer {len(writers) - 1}')
         t.equal(status, 201, 'with room again, runs are kept')
         after.stop()
 
