@@ -6,6 +6,7 @@
 #
 #   scripts/web.sh          install what is missing, build build-web/site/
 #   scripts/web.sh serve    serve build-web/site/ on http://127.0.0.1:8000/
+#   scripts/web.sh install  only install what the build and its tests need
 #   scripts/web.sh test [NATIVE_BUILD]
 #                           build, then test it: every replay under node gives the output of the
 #                           native build's replay tool (NATIVE_BUILD, build/ unless given) byte
@@ -56,6 +57,9 @@ Build() {
 }
 
 case ${1:-build} in
+  install)
+    Install
+    ;;
   build)
     Install
     Build

@@ -10,7 +10,8 @@
 # into a cache folder outside the clone (TESSARUN_WINDOWS_CACHE, by default
 # ~/.cache/tessarun-windows) that later runs reuse.
 # The executables are static: they need no DLL beside them, only Windows' own.
-# `scripts/windows.sh libraries` stops once the libraries are built.
+# `scripts/windows.sh packages` stops once Debian's packages are installed, `scripts/windows.sh
+# libraries` once the libraries are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
@@ -144,6 +145,7 @@ MakeFolder() {
 }
 
 InstallPackages
+if [ "${1:-}" = packages ]; then exit 0; fi
 BuildLibraries
 if [ "${1:-}" = libraries ]; then exit 0; fi
 BuildGame
