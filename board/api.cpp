@@ -244,6 +244,21 @@ std::optional<Response> Api::BeforeBody(const Request& request) {
   return answer;
 }
 
+Response Api::ReadFrom(std::unique_ptr<Store>& store,
+                       const std::function<Response(Store&)>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  Response response;
+  try {
+    if (!store) store = Store::Connect(options_.db);
+    response = work(*store);
+  } catch (const StoreError& error) {
+    std::fprintf(stderr, "tessarun-board: the store fails: %s\n", error.what());
+    response = StoreFailed();
+  }
+  metrics_.Store(SecondsSince(start));
+  return response;
+}
+
 void Api::Read(std::function<Response(Store&)> work, std::function<void(Response)> reply,
                const std::string& cacheKey) {
   if (readsInline_ && !cacheKey.empty()) {
@@ -272,31 +287,10 @@ void Api::Read(std::function<Response(Store&)> work, std::function<void(Response
     // A SQLite read is a few microseconds on a file no writer blocks (WAL): done on the
     // connection's own thread, it costs no hand-over between threads.
     thread_local std::unique_ptr<Store> store;
-    const auto start = std::chrono::steady_clock::now();
-    Response response;
-    try {
-      if (!store) store = Store::Connect(options_.db);
-      response = work(*store);
-    } catch (const StoreError& error) {
-      std::fprintf(stderr, "tessarun-board: the store fails: %s\n", error.what());
-      response = StoreFailed();
-    }
-    metrics_.Store(SecondsSince(start));
-    return reply(std::move(response));
+    return reply(ReadFrom(store, work));
   }
   auto job = [this, work = std::move(work), reply](int thread) {
-    std::unique_ptr<Store>& store = readerStores_[thread];
-    const auto start = std::chrono::steady_clock::now();
-    Response response;
-    try {
-      if (!store) store = Store::Connect(options_.db);
-      response = work(*store);
-    } catch (const StoreError& error) {
-      std::fprintf(stderr, "tessarun-board: the store fails: %s\n", error.what());
-      response = StoreFailed();
-    }
-    metrics_.Store(SecondsSince(start));
-    reply(std::move(response));
+    reply(ReadFrom(readerStores_[thread], work));
   };
   if (!readers_->Post(std::move(job))) reply(Busy());
 }

@@ -82,6 +82,8 @@ class Api {
   struct Sending;
   void SendRun(Request request, std::function<void(Response)> reply);
   void Played(std::shared_ptr<Sending> sending);
+  // One read on `store`, connected first when it is not yet: the store's failure answered 503.
+  Response ReadFrom(std::unique_ptr<Store>& store, const std::function<Response(Store&)>& work);
   void Read(std::function<Response(Store&)> work, std::function<void(Response)> reply,
             const std::string& cacheKey = "");
   std::string ClientAddress(const Request& request) const;

@@ -29,29 +29,12 @@ struct FixtureRun {
   CollisionMap ground;
 };
 
-std::vector<std::string> Tiles(std::vector<std::string> rows) {
-  for (std::string& row : rows)
-    for (char& cell : row) cell = cell == '#' ? '1' : '0';
-  return rows;
-}
-
 std::vector<FixtureRun> FixtureRuns() {
   std::vector<FixtureRun> runs;
   for (const auto& entry : fs::directory_iterator(fs::path(TESSARUN_SOURCE_DIR) / "tests/runs")) {
     const std::string name = entry.path().filename().string();
-    const std::string level = name.substr(0, name.find('-'));
     TestFolder folder;
-    if (level == "shipped") {
-      fs::copy(ProjectFolder() / "map.csv", folder.path() / "map.csv");
-      fs::copy(ProjectFolder() / "collision.csv", folder.path() / "collision.csv");
-    } else {
-      std::vector<std::string> rows;
-      std::istringstream picture(ReadFile(fs::path(TESSARUN_SOURCE_DIR) / "tests/replays/levels" /
-                                          (level + ".level")));
-      for (std::string row; std::getline(picture, row);) rows.push_back(row);
-      folder.Write("map.csv", MapCsv(Tiles(rows)));
-      folder.Write("collision.csv", CollisionCsv(rows));
-    }
+    WriteFixtureRunLevel(folder, name);
     const LevelFiles files = LoadLevel(FindLevel(""));
     runs.push_back({name, ReadFile(entry.path()), files.Name(), CollisionMap(files.collision)});
   }

@@ -604,19 +604,8 @@ TEST(FixtureRuns, VerifyOnTheirLevels) {
   int seen = 0;
   for (const auto& entry : fs::directory_iterator(runs)) {
     const std::string name = entry.path().filename().string();
-    const std::string level = name.substr(0, name.find('-'));
     TestFolder folder;
-    if (level == "shipped") {
-      fs::copy(ProjectFolder() / "map.csv", folder.path() / "map.csv");
-      fs::copy(ProjectFolder() / "collision.csv", folder.path() / "collision.csv");
-    } else {
-      std::vector<std::string> rows;
-      std::istringstream picture(ReadFile(fs::path(TESSARUN_SOURCE_DIR) / "tests" / "replays" /
-                                          "levels" / (level + ".level")));
-      for (std::string row; std::getline(picture, row);) rows.push_back(row);
-      folder.Write("map.csv", MapCsv(Tiles(rows)));
-      folder.Write("collision.csv", CollisionCsv(rows));
-    }
+    WriteFixtureRunLevel(folder, name);
     bool verified = false;
     const std::string said = VerifyRunText(name, ReadFile(entry.path()), verified);
     const bool whole =

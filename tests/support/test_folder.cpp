@@ -68,3 +68,21 @@ std::vector<std::string> FlatLevel(int groundRow) {
   for (int row = groundRow; row < LevelRows; ++row) rows[row].assign(LevelColumns, '#');
   return rows;
 }
+
+void WriteFixtureRunLevel(const TestFolder& folder, const std::string& runName) {
+  const std::string level = runName.substr(0, runName.find('-'));
+  if (level == "shipped") {
+    fs::copy(ProjectFolder() / "map.csv", folder.path() / "map.csv");
+    fs::copy(ProjectFolder() / "collision.csv", folder.path() / "collision.csv");
+    return;
+  }
+  std::vector<std::string> rows;
+  std::istringstream picture(
+      ReadFile(fs::path(TESSARUN_SOURCE_DIR) / "tests/replays/levels" / (level + ".level")));
+  for (std::string row; std::getline(picture, row);) rows.push_back(row);
+  std::vector<std::string> tiles = rows;
+  for (std::string& row : tiles)
+    for (char& cell : row) cell = cell == '#' ? '1' : '0';
+  folder.Write("map.csv", MapCsv(tiles));
+  folder.Write("collision.csv", CollisionCsv(rows));
+}

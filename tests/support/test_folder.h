@@ -39,3 +39,8 @@ std::string MapCsv(const std::vector<std::string>& rows);
 
 // A full level of 27 rows of 144 cells: open above groundRow, solid from it down.
 std::vector<std::string> FlatLevel(int groundRow);
+
+// Writes into `folder` the level a kept run of tests/runs/ (LEVEL-NAME.run) was recorded on:
+// the shipped level's files for "shipped", else the picture tests/replays/levels/LEVEL.level
+// (solid cells '#' both tile 1 and solid).
+void WriteFixtureRunLevel(const TestFolder& folder, const std::string& runName);
