@@ -431,7 +431,7 @@ async function damagedLinks(browser, url, last) {
     {what: 'a link to a run of a newer format', bytes: shippedRun(text => text.replace('# tessarun run 1,', '# tessarun run 2,')),
      says: /^shared\.run:1:16: a run of format 2, newer than this game reads \(format 1\): a newer Tessarun wrote it$/},
     {what: 'a link to a run with a key line of a megabyte', bytes: withLine(4, 'R'.repeat(1000000)),
-     says: /^shared\.run:4:1: unknown key 'R{10,60}…' \(keys are Enter Space Escape Left Right B, or - for none\)$/},
+     says: /^shared\.run:4:1: unknown key 'R{32}\.\.\.' \(keys are Enter Space Escape Left Right B, or - for none\)$/},
   ];
   for (const {what, bytes, says} of refused) {
     let lengths;

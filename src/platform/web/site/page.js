@@ -29,8 +29,8 @@
   });
 
   // What a message quotes of something refused is cut to a few dozen characters, and each of
-  // its lines to what a screen shows: a run may hold a line of a megabyte, which the game quotes
-  // whole ("unknown key '...'"), and the message would begin far off the screen.
+  // its lines to what a screen shows: a run may hold a line of a megabyte, and the message would
+  // begin far off the screen. The game cuts what it quotes itself; this holds for any message.
   const QuotedMost = 40;
   const LineMost = 200;
   const quoted = new RegExp(`'([^'\\n]{${QuotedMost + 1},})'`, 'g');
