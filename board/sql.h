@@ -58,7 +58,7 @@ class Sql {
 
   // Runs one statement, prepared once per connection and kept (so `sql` is a constant).
   // Throws StoreError.
-  virtual SqlRows Run(const char* sql, std::initializer_list<SqlParam> params = {}) = 0;
+  virtual SqlRows Run(const char* sql, const std::vector<SqlParam>& params = {}) = 0;
   // Runs statements without parameters, one after another (the schema).
   virtual void Script(const std::string& sql) = 0;
 

@@ -22,7 +22,7 @@ class PostgresSql : public Sql {
   }
   ~PostgresSql() override { PQfinish(connection_); }
 
-  SqlRows Run(const char* sql, std::initializer_list<SqlParam> params) override {
+  SqlRows Run(const char* sql, const std::vector<SqlParam>& params) override {
     Reconnect();
     const std::string& name = Prepared(sql);
     // Text parameters, each ending in a zero byte as libpq reads them (a run or a name never

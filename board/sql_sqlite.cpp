@@ -41,7 +41,7 @@ class SqliteSql : public Sql {
   }
   ~SqliteSql() override { Close(); }
 
-  SqlRows Run(const char* sql, std::initializer_list<SqlParam> params) override {
+  SqlRows Run(const char* sql, const std::vector<SqlParam>& params) override {
     sqlite3_stmt* statement = Prepared(sql);
     int index = 1;
     for (const SqlParam& param : params) {

@@ -294,16 +294,25 @@ SentAnswer Store::AddOne(const NewRun& run) {
   answer.level = run.level;
   answer.result = run.result;
 
-  const std::string words = RunEndWords(run.result.end);
+  // The run as the name's best: $1 and $2 say whose, the rest what it is and how it ranks.
+  const std::vector<SqlParam> best = {run.level,
+                                      playerId,
+                                      answer.id,
+                                      key.outcome,
+                                      key.first,
+                                      key.second,
+                                      run.submitted,
+                                      RunEndWords(run.result.end),
+                                      run.result.playFrames,
+                                      int64_t{run.result.score},
+                                      int64_t{run.result.hitPoints}};
   const bool newOnBoard =
       !sql_->Run(
                "INSERT INTO bests (level, player_id, run_id, rank_outcome, rank_first,"
                " rank_second, submitted, result, frames, score, hit_points)"
                " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"
                " ON CONFLICT (level, player_id) DO NOTHING RETURNING run_id",
-               {run.level, playerId, answer.id, key.outcome, key.first, key.second, run.submitted,
-                words, run.result.playFrames, int64_t{run.result.score},
-                int64_t{run.result.hitPoints}})
+               best)
            .Empty();
   answer.personalBest =
       newOnBoard ||
@@ -312,9 +321,7 @@ SentAnswer Store::AddOne(const NewRun& run) {
                " rank_second = $6, submitted = $7, result = $8, frames = $9, score = $10,"
                " hit_points = $11 WHERE level = $1 AND player_id = $2"
                " AND (rank_outcome, rank_first, rank_second) > ($4, $5, $6) RETURNING run_id",
-               {run.level, playerId, answer.id, key.outcome, key.first, key.second, run.submitted,
-                words, run.result.playFrames, int64_t{run.result.score},
-                int64_t{run.result.hitPoints}})
+               best)
            .Empty();
   sql_->Run(
       "INSERT INTO level_counts (level, runs, players) VALUES ($1, 1, $2)"
