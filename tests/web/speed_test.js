@@ -20,7 +20,7 @@
 // frame (wasm, scaling included), of which the scaling and conversion; and the canvas's part
 // (putImageData, or the texture's upload and the draw).
 //
-//   NODE_PATH=<folder with puppeteer-core> node tests/web/speed_test.js SITE
+//   NODE_PATH=<folder with puppeteer-core> [TESSARUN_WEB_FIGURES=1] node tests/web/speed_test.js SITE
 // SITE is build-web/site. Needs chromium and ImageMagick. Exit status 0 when every check passed.
 'use strict';
 
@@ -163,8 +163,12 @@ const Drawings = [
   ['2D at half size, scaled by the browser', '?draw=2d-half'],
   ['WebGL in software', '?draw=webgl'],
 ];
-const SettleMillis = 4000;  // the page's choice to scale or not is made over 60 frames
-const MeasureMillis = 5000;
+// Every case is played in every run, so that a page error in any is found; the figures are
+// measured over the full seconds only when TESSARUN_WEB_FIGURES=1 asks for them (as the test
+// command, the cases are played a second each and their figures are a glance, not a measure).
+const Figures = process.env.TESSARUN_WEB_FIGURES === '1';
+const SettleMillis = Figures ? 4000 : 1000;  // the page's choice to scale or not: 60 frames
+const MeasureMillis = Figures ? 5000 : 1000;
 
 async function measure(browser, url, [size, viewport, throttle], [drawing, query]) {
   const {page, finish} = await openPage(browser, url + query, `${size}, ${drawing}`, {viewport});
@@ -213,7 +217,8 @@ run('the frame on the page', async ({browser, url, launchBrowser}) => {
   await pictures(browser, url);
   await withoutWebGL(launchBrowser, url);
   const load = () => require('os').loadavg()[0].toFixed(2);
-  console.log(`      figures (load average ${load()} at the start):`);
+  console.log(`      figures over ${MeasureMillis / 1000} s each${Figures ? '' : ' (TESSARUN_WEB_FIGURES=1 for ' +
+              'the full measure)'} (load average ${load()} at the start):`);
   for (const size of Cases) {
     for (const drawing of Drawings) await measure(browser, url, size, drawing);
   }
