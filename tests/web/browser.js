@@ -151,7 +151,20 @@ function run(name, body) {
   });
 }
 
+// A game started with Enter and lost by falling into the first pit, Right held until the page
+// offers the best run (a busy machine plays fewer frames a second).
+async function loseByFalling(page) {
+  await sleep(300);
+  await hold(page, 'Enter', 150);
+  await sleep(300);
+  await page.keyboard.down('ArrowRight');
+  await page.waitForFunction(() => !document.getElementById('save-best').hidden, {timeout: 20000})
+      .catch(() => {});
+  await page.keyboard.up('ArrowRight');
+}
+
 module.exports = {
-  Viewport, check, crop, difference, downloaded, downloadsTo, framesShown, hold, openPage, percentile, run,
+  Viewport, check, crop, difference, downloaded, downloadsTo, framesShown, hold, loseByFalling, openPage,
+  percentile, run,
   shot, sleep, sourceDir, waitForFrames, work,
 };

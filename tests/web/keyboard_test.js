@@ -20,7 +20,8 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const {
-  check, difference, downloaded, downloadsTo, framesShown, hold, openPage, run, shot, sleep, sourceDir,
+  check, difference, downloaded, downloadsTo, framesShown, hold, loseByFalling, openPage, run, shot,
+  sleep, sourceDir,
   waitForFrames, work,
 } = require('./browser.js');
 
@@ -77,14 +78,8 @@ async function controlsOfPlay(browser, url) {
   const folder = path.join(work, 'saved');
   await downloadsTo(browser, context, folder);
   await waitForFrames(page, 2);
-  await sleep(300);
-  await hold(page, 'Enter', 150);
-  await sleep(300);
   // Right held from the start runs into the first pit, and the runs' buttons show.
-  await page.keyboard.down('ArrowRight');
-  await page.waitForFunction(() => !document.getElementById('save-best').hidden, {timeout: 20000})
-      .catch(() => {});
-  await page.keyboard.up('ArrowRight');
+  await loseByFalling(page);
   await sleep(1500);  // the lose picture at rest
   const lost = await gameShot(page, 'lost.png');
 

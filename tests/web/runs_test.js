@@ -34,7 +34,8 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const {
-  check, crop, difference, downloaded, downloadsTo, framesShown, hold, openPage, run, shot, sleep, sourceDir,
+  check, crop, difference, downloaded, downloadsTo, framesShown, hold, loseByFalling, openPage, run, shot,
+  sleep, sourceDir,
   waitForFrames, work,
 } = require('./browser.js');
 
@@ -132,18 +133,6 @@ async function keptAndShared(browser, url, replayTool) {
         `run inflates to last.run byte for byte`);
   await finish();
   return {last, endPicture};
-}
-
-// A game started with Enter and lost by falling into the first pit, Right held until the page
-// offers the best run (a busy machine plays fewer frames a second).
-async function loseByFalling(page) {
-  await sleep(300);
-  await hold(page, 'Enter', 150);
-  await sleep(300);
-  await page.keyboard.down('ArrowRight');
-  await page.waitForFunction(() => !document.getElementById('save-best').hidden, {timeout: 20000})
-      .catch(() => {});
-  await page.keyboard.up('ArrowRight');
 }
 
 // Saves a run with its button and gives its bytes (null when none came).
